@@ -1,0 +1,159 @@
+#pragma once
+// The keyed record store: the engine beneath every record file.
+//
+// Callers name files by descriptor (store/schema.h) and path and work through
+// RecordFile cursors; no SQL and no database handle ever leaves the engine,
+// so another backend (a server database for shared archives) can stand behind
+// the same interface. Every operation returns an error code (0 for success,
+// otherwise one of the codes below) and leaves a text describing the failure
+// in errorText(); the record access layer (store/access.h) turns them into the
+// system's messages.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "store/schema.h"
+
+namespace vn::store {
+
+/// Engine error codes, shared with the record access layer.
+namespace err {
+constexpr int kNone = 0;
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kAccessDenied = 5;
+constexpr int kOutOfMemory = 8;
+constexpr int kEntryNotFound = 30;     // in-memory table
+constexpr int kNotAvailable = 33;      // no current record / end of file
+constexpr int kRecordNotFound = 35;
+constexpr int kDuplicateKey = 40;
+constexpr int kRecordHeld = 43;        // held or locked by another process
+constexpr int kInvalidFileName = 45;
+constexpr int kKeysNeedRebuild = 46;
+constexpr int kLayoutDiffers = 47;
+constexpr int kAlreadyOpen = 52;
+constexpr int kBadFieldType = 75;
+constexpr int kDriverError = 90;
+}  // namespace err
+
+enum class Access : uint8_t { ReadOnly, ReadWrite };
+enum class Sharing : uint8_t { Shared, Exclusive };
+
+/// Opaque value that finds the same record again (see RecordFile::position).
+using Position = int64_t;
+
+/// Order of a cursor: a key index of the file's descriptor, or physical
+/// (insertion) order.
+constexpr int kPhysicalOrder = -1;
+
+/// One open record file: a cursor over one key (or physical order), the record
+/// last read (target of put and remove) and the error state. Record buffers
+/// are the typed record structs of store/records.h, passed as raw pointers of
+/// FileDesc::recordSize bytes; the memo, where the file has one, travels in a
+/// separate string.
+class RecordFile {
+ public:
+  virtual ~RecordFile() = default;
+
+  virtual const FileDesc& desc() const = 0;
+  /// The full file name.
+  virtual const std::string& name() const = 0;
+  /// The code and text of the last failed operation (0 and "" after success).
+  virtual int error() const = 0;
+  virtual const std::string& errorText() const = 0;
+
+  // --- positioning -------------------------------------------------------
+  /// Positions at the start of `key` order: next() reads the first record,
+  /// previous() the last.
+  virtual int setStart(int key) = 0;
+  /// Positions before the first record whose key value is not less than the
+  /// key fields of `rec` (in key order, descending components included):
+  /// next() reads that record, previous() the one before it.
+  virtual int setByKey(int key, const void* rec) = 0;
+  /// Positions on the record at `pos` in `key` order (next() reads it).
+  virtual int setByPosition(int key, Position pos) = 0;
+  /// Reads the next / previous record of the current order into rec (and
+  /// memo, when not null). End of file is err::kNotAvailable.
+  virtual int next(void* rec, std::string* memo = nullptr) = 0;
+  virtual int previous(void* rec, std::string* memo = nullptr) = 0;
+  /// Moves n records forward (negative: backward) without reading them.
+  virtual int skip(int n) = 0;
+
+  // --- direct reads -------------------------------------------------------
+  /// Reads the first record (in key order) whose key components all equal
+  /// those of `keyValues`. Not found is err::kRecordNotFound.
+  virtual int get(int key, const void* keyValues, void* rec, std::string* memo = nullptr) = 0;
+  /// Reads the record at `pos`.
+  virtual int getByPosition(Position pos, void* rec, std::string* memo = nullptr) = 0;
+
+  // --- writes --------------------------------------------------------------
+  /// Adds a record and updates every key. A duplicate value of a unique key is
+  /// err::kDuplicateKey and writes nothing. A null memo stores an empty memo;
+  /// a memo longer than its maximum is cut.
+  virtual int add(const void* rec, const std::string* memo = nullptr) = 0;
+  /// Adds a record without key maintenance: the keys are out of date until
+  /// buildKeys(). For bulk loads.
+  virtual int append(const void* rec, const std::string* memo = nullptr) = 0;
+  /// Rebuilds every key. Where a unique key meets duplicate values the later
+  /// records are dropped and err::kDuplicateKey is returned; the keys are
+  /// usable either way.
+  virtual int buildKeys() = 0;
+  /// Writes `rec` over the record last read. A null memo keeps the stored one.
+  virtual int put(const void* rec, const std::string* memo = nullptr) = 0;
+  /// Removes the record last read.
+  virtual int remove() = 0;
+  /// True when adding `rec` would violate a unique key (key -1: any key).
+  virtual bool duplicateCheck(const void* rec, int key = -1) = 0;
+  /// Removes every record / compacts the file. Both need exclusive access.
+  virtual int empty() = 0;
+  virtual int pack() = 0;
+
+  // --- holds and locks (between processes) --------------------------------
+  /// Holds the record last read for this process, waiting up to `seconds`
+  /// for another process's hold; err::kRecordHeld when it stays held.
+  virtual int hold(int seconds) = 0;
+  virtual int release() = 0;
+  /// Whole-file lock for this process, waiting up to `seconds`.
+  virtual int lock(int seconds) = 0;
+  virtual int unlock() = 0;
+
+  // --- state ---------------------------------------------------------------
+  virtual uint64_t records() = 0;
+  /// Position of the record last read.
+  virtual Position position() const = 0;
+  /// Buffered mode: writes are kept until flush() or close (temporary files).
+  virtual int setBuffered(bool on) = 0;
+  virtual int flush() = 0;
+};
+
+/// The engine of one process and archive. Files opened through one engine can
+/// take part in one transaction together; a transaction over several files is
+/// atomic, also across a crash.
+class Engine {
+ public:
+  virtual ~Engine() = default;
+
+  /// Creates an empty file with the descriptor's layout and keys (encrypted
+  /// when the descriptor names a password). An existing file is replaced.
+  virtual int create(const FileDesc& desc, const std::string& path, std::string* errorText) = 0;
+  /// Opens an existing file. On failure returns null and sets *error and
+  /// *errorText (2 missing, 3 no directory, 5 denied, 46 keys out of date,
+  /// 47 layout differs or not a record file, 52 already open here, 90 other).
+  virtual std::unique_ptr<RecordFile> open(const FileDesc& desc, const std::string& path, Access access,
+                                           Sharing sharing, int* error, std::string* errorText) = 0;
+
+  /// Begins a transaction over `files` (at most 10), waiting up to
+  /// `timeoutSeconds` for other processes' write locks.
+  virtual int begin(int timeoutSeconds, std::span<RecordFile* const> files) = 0;
+  virtual int commit() = 0;
+  virtual int rollback() = 0;
+  virtual bool inTransaction() const = 0;
+  virtual const std::string& errorText() const = 0;
+};
+
+/// The SQLite (SQLCipher) engine: one database file per record file.
+std::unique_ptr<Engine> makeSqliteEngine();
+
+}  // namespace vn::store
