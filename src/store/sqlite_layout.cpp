@@ -31,10 +31,25 @@ std::size_t trimmedLength(const char* p, std::size_t width) {
   return width;
 }
 
+// Binds the key form of a string: trailing blanks cut, ASCII letters upper
+// case. SQLite copies the value into the parameter's reused buffer.
+void bindFolded(sqlite3_stmt* st, int param, const char* p, std::size_t width) {
+  const std::size_t n = trimmedLength(p, width);
+  char local[256];
+  std::string heap;
+  char* out = local;
+  if (n > sizeof local) {
+    heap.resize(n);
+    out = heap.data();
+  }
+  for (std::size_t i = 0; i < n; ++i) out[i] = (p[i] >= 'a' && p[i] <= 'z') ? static_cast<char>(p[i] - 32) : p[i];
+  sqlite3_bind_text(st, param, out, static_cast<int>(n), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 TableLayout::TableLayout(const FileDesc& desc) : desc_(&desc) {
-  signature_ = "vn1;";
+  signature_ = "vn2;";
   for (std::size_t f = 0; f < desc.fields.size(); ++f) {
     const FieldDesc& fd = desc.fields[f];
     signature_ += std::string(fd.name) + ":" + typeName(fd.type) + ":" + std::to_string(fd.width) + ":" +
@@ -64,26 +79,29 @@ TableLayout::TableLayout(const FileDesc& desc) : desc_(&desc) {
       }
       const FieldDesc& fd = desc.fields[c.field];
       if (fd.count > 1) fault_ = "key " + std::string(k.name) + " names an array";
-      if (c.descending) {
-        if (!isNumber(fd.type)) fault_ = "key " + std::string(k.name) + " has a descending string component";
-        if (std::find(negated_.begin(), negated_.end(), c.field) == negated_.end()) negated_.push_back(c.field);
-      }
+      auto& hidden = isNumber(fd.type) ? negated_ : folded_;
+      if (c.descending && !isNumber(fd.type))
+        fault_ = "key " + std::string(k.name) + " has a descending string component";
+      if ((c.descending || !isNumber(fd.type)) && std::find(hidden.begin(), hidden.end(), c.field) == hidden.end())
+        hidden.push_back(c.field);
     }
     signature_ += ";";
   }
 }
 
 std::string TableLayout::componentColumn(const KeyComponent& c) const {
-  return (c.descending ? "n" : "c") + std::to_string(c.field);
+  const char* prefix = c.descending ? "n" : isNumber(desc_->fields[c.field].type) ? "c" : "u";
+  return prefix + std::to_string(c.field);
 }
 
 std::string TableLayout::createTablesSql(const std::string& schema) const {
   std::string sql = "CREATE TABLE " + schema + ".rec(";
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     const Column& c = columns_[i];
-    sql += c.name + (isNumber(c.type) ? " INTEGER NOT NULL DEFAULT 0, " : " TEXT COLLATE NOCASE NOT NULL DEFAULT '', ");
+    sql += c.name + (isNumber(c.type) ? " INTEGER NOT NULL DEFAULT 0, " : " TEXT NOT NULL DEFAULT '', ");
   }
   for (uint16_t f : negated_) sql += "n" + std::to_string(f) + " INTEGER NOT NULL DEFAULT 0, ";
+  for (uint16_t f : folded_) sql += "u" + std::to_string(f) + " TEXT NOT NULL DEFAULT '', ";
   if (hasMemo()) sql += "m BLOB NOT NULL DEFAULT x'', ";
   sql += "pos INTEGER PRIMARY KEY AUTOINCREMENT);";
   sql += "CREATE TABLE " + schema + ".vn_meta(name TEXT PRIMARY KEY, value TEXT NOT NULL);";
@@ -126,23 +144,22 @@ std::string TableLayout::keyEquality(int key) const {
 }
 
 std::string TableLayout::keyTuple(int key) const {
-  std::string s = "(";
-  if (key >= 0)
-    for (const KeyComponent& c : desc_->keys[key].components) s += componentColumn(c) + ", ";
-  return s + "rowid)";
+  std::string s;
+  for (const KeyComponent& c : desc_->keys[key].components) s += (s.empty() ? "(" : ", ") + componentColumn(c);
+  return s + ")";
 }
 
 std::string TableLayout::keyPlaceholders(int key) const {
-  std::string s = "(";
-  if (key >= 0)
-    for (std::size_t i = 0; i < desc_->keys[key].components.size(); ++i) s += "?, ";
-  return s + "?)";
+  std::string s = "(?";
+  for (std::size_t i = 1; i < desc_->keys[key].components.size(); ++i) s += ", ?";
+  return s + ")";
 }
 
 std::string TableLayout::insertSql(const std::string& schema, bool withMemo) const {
   std::string cols, vals;
   for (const Column& c : columns_) cols += c.name + ", ", vals += "?, ";
   for (uint16_t f : negated_) cols += "n" + std::to_string(f) + ", ", vals += "?, ";
+  for (uint16_t f : folded_) cols += "u" + std::to_string(f) + ", ", vals += "?, ";
   if (withMemo) cols += "m, ", vals += "?, ";
   cols.resize(cols.size() - 2);
   vals.resize(vals.size() - 2);
@@ -153,6 +170,7 @@ std::string TableLayout::updateSql(const std::string& schema, bool withMemo) con
   std::string sets;
   for (const Column& c : columns_) sets += c.name + " = ?, ";
   for (uint16_t f : negated_) sets += "n" + std::to_string(f) + " = ?, ";
+  for (uint16_t f : folded_) sets += "u" + std::to_string(f) + " = ?, ";
   if (withMemo) sets += "m = ?, ";
   sets.resize(sets.size() - 2);
   return "UPDATE " + schema + ".rec SET " + sets + " WHERE rowid = ?";
@@ -188,6 +206,10 @@ int TableLayout::bindRecord(sqlite3_stmt* st, int first, const void* rec) const 
     const FieldDesc& fd = desc_->fields[f];
     sqlite3_bind_int64(st, first++, -numberAt(rec, fd.type, fd.offset));
   }
+  for (uint16_t f : folded_) {
+    const FieldDesc& fd = desc_->fields[f];
+    bindFolded(st, first++, base + fd.offset, fd.width);
+  }
   return first;
 }
 
@@ -196,8 +218,7 @@ int TableLayout::bindKey(sqlite3_stmt* st, int first, int key, const void* rec) 
   for (const KeyComponent& c : desc_->keys[key].components) {
     const FieldDesc& fd = desc_->fields[c.field];
     if (!isNumber(fd.type))
-      sqlite3_bind_text(st, first++, base + fd.offset, static_cast<int>(trimmedLength(base + fd.offset, fd.width)),
-                        SQLITE_STATIC);
+      bindFolded(st, first++, base + fd.offset, fd.width);
     else
       sqlite3_bind_int64(st, first++, (c.descending ? -1 : 1) * numberAt(rec, fd.type, fd.offset));
   }

@@ -6,12 +6,15 @@
 //            every insertion (AUTOINCREMENT, so a position never names a later
 //            record). One column per field element: c<field> for plain fields,
 //            c<field>_<element> for arrays. Numbers are INTEGER, strings TEXT
-//            COLLATE NOCASE stored without their trailing blanks, the memo a
-//            BLOB column m. Every field that is a descending key component
-//            has a hidden column n<field> holding its negated value, so that
-//            every key is an all-ascending index.
-//   k<i>     the index of key i: its component columns (n<field> for
-//            descending ones); UNIQUE for unique keys. SQLite appends rowid,
+//            stored without their trailing blanks, the memo a BLOB column m.
+//            Hidden key columns: n<field> holds the negated value of a field
+//            that is a descending key component (so that every key is an
+//            all-ascending index), u<field> the ASCII upper-case copy of a
+//            string key component (so that keys ignore letter case while the
+//            index keeps the BINARY collation: SQLite uses row-value ranges
+//            such as (u4, c3) > (?, ?) as index seeks only under BINARY).
+//   k<i>     the index of key i: its component columns (n<field> or u<field>
+//            where they exist); UNIQUE for unique keys. SQLite appends rowid,
 //            which gives insertion order among equal values of a dup key.
 //   vn_meta  name/value pairs: "layout" (the signature below) and "keys"
 //            ("ok", or "stale" after append() dropped the indexes).
@@ -49,20 +52,21 @@ class TableLayout {
   /// "c0, c1_0, ..., rowid" (+ ", m" when withMemo): the select list that
   /// readRecord() expects.
   std::string selectList(bool withMemo) const;
-  /// Columns of a key's order, rowid last: "c4, n0, rowid".
+  /// Columns of a key's order, rowid last: "u4, n0, rowid" (just "rowid"
+  /// for physical order).
   std::string orderColumns(int key, bool descending) const;
   /// "c4 = ? AND n0 = ?": equality on every component of a key.
   std::string keyEquality(int key) const;
-  /// "(c4, n0, rowid)" — the key tuple of row-value comparisons.
+  /// "(u4, n0)": the key's components as a row value.
   std::string keyTuple(int key) const;
-  /// "(?, ?, ?)" matching keyTuple.
+  /// "(?, ?)" matching keyTuple.
   std::string keyPlaceholders(int key) const;
   std::string insertSql(const std::string& schema, bool withMemo) const;
   /// UPDATE ... WHERE rowid = ? (the rowid is the last parameter).
   std::string updateSql(const std::string& schema, bool withMemo) const;
 
   /// Number of parameters bindRecord() fills (memo excluded).
-  int boundColumns() const { return static_cast<int>(columns_.size() + negated_.size()); }
+  int boundColumns() const { return static_cast<int>(columns_.size() + negated_.size() + folded_.size()); }
   /// Binds the record's columns (and negated columns) from parameter `first`.
   /// Returns the next free parameter index.
   int bindRecord(sqlite3_stmt* st, int first, const void* rec) const;
@@ -88,6 +92,7 @@ class TableLayout {
   const FileDesc* desc_;
   std::vector<Column> columns_;
   std::vector<uint16_t> negated_;  // fields with a hidden negated column
+  std::vector<uint16_t> folded_;   // fields with a hidden upper-case column
   std::string signature_;
   std::string fault_;
 };

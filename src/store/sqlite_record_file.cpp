@@ -15,6 +15,9 @@ namespace vn::store {
 
 namespace {
 
+// Batches start small (a lookup often reads one record after positioning)
+// and grow fourfold up to kMaxBatch rows while a scan goes on.
+constexpr int kFirstBatch = 8;
 constexpr int kMaxBatch = 512;
 constexpr int kMaxMemoBatch = 32;
 
@@ -101,15 +104,22 @@ sqlite3_stmt* SqliteRecordFile::getStatement(int key, bool memo) {
 sqlite3_stmt* SqliteRecordFile::scanStatement(int order, Scan scan, bool memo) {
   const int slot = kFixedSlots + layout_.keyCount() * 2 + ((order + 1) * kScanKinds + scan) * 2 + (memo ? 1 : 0);
   if (slot < static_cast<int>(statements_.size()) && statements_[slot]) return statements_[slot];
-  const bool backward = scan == kFromEnd || scan == kBefore;
-  std::string where;
-  const std::string tuple = layout_.keyTuple(order) + " ";
-  const std::string values = " " + layout_.keyPlaceholders(order);
-  if (scan == kAfter) where = " WHERE " + tuple + ">" + values;
-  if (scan == kFromBound) where = " WHERE " + tuple + ">=" + values;
-  if (scan == kBefore) where = " WHERE " + tuple + "<" + values;
-  return statement(slot, "SELECT " + layout_.selectList(memo) + " FROM " + table() + where + " ORDER BY " +
-                             layout_.orderColumns(order, backward) + " LIMIT ?");
+  const bool backward = scan == kFromEnd || scan == kGroupBefore || scan == kBefore;
+  const std::string group = order >= 0 ? layout_.keyEquality(order) + " AND " : std::string();
+  std::string where, orderBy = layout_.orderColumns(order, backward);
+  switch (scan) {
+    case kFromStart:
+    case kFromEnd: break;
+    case kGroupAfter: where = group + "rowid > ?"; break;
+    case kGroupFrom: where = group + "rowid >= ?"; break;
+    case kGroupBefore: where = group + "rowid < ?"; break;
+    case kAfter: where = layout_.keyTuple(order) + " > " + layout_.keyPlaceholders(order); break;
+    case kBefore: where = layout_.keyTuple(order) + " < " + layout_.keyPlaceholders(order); break;
+    case kScanKinds: break;
+  }
+  if (scan == kGroupAfter || scan == kGroupFrom || scan == kGroupBefore) orderBy = backward ? "rowid DESC" : "rowid";
+  return statement(slot, "SELECT " + layout_.selectList(memo) + " FROM " + table() +
+                             (where.empty() ? "" : " WHERE " + where) + " ORDER BY " + orderBy + " LIMIT ?");
 }
 
 void SqliteRecordFile::clearStatements() {
@@ -229,7 +239,7 @@ int SqliteRecordFile::setStart(int key) {
   order_ = key;
   anchor_ = Anchor::Start;
   batchGen_ = 0;
-  batchLimit_ = 32;
+  batchLimit_ = kFirstBatch;
   return ok();
 }
 
@@ -241,7 +251,7 @@ int SqliteRecordFile::setByKey(int key, const void* rec) {
   boundPos_ = 0;  // before every record with these key values
   boundInclusive_ = false;
   batchGen_ = 0;
-  batchLimit_ = 32;
+  batchLimit_ = kFirstBatch;
   return ok();
 }
 
@@ -253,38 +263,46 @@ int SqliteRecordFile::setByPosition(int key, Position pos) {
   boundPos_ = pos;
   boundInclusive_ = true;
   batchGen_ = 0;
-  batchLimit_ = 32;
+  batchLimit_ = kFirstBatch;
   return ok();
 }
 
-int SqliteRecordFile::fetch(bool forward, bool withMemo) {
-  Scan scan;
-  if (anchor_ == Anchor::Start)
-    scan = forward ? kFromStart : kFromEnd;
-  else
-    scan = !forward ? kBefore : boundInclusive_ ? kFromBound : kAfter;
+// Appends the rows of one scan to the batch, from row *n up to `limit`.
+int SqliteRecordFile::runScan(Scan scan, bool withMemo, int limit, int* n) {
   sqlite3_stmt* st = scanStatement(order_, scan, withMemo);
   if (!st) return error_;
   ResetOnExit reset{st};
   int param = 1;
-  if (anchor_ == Anchor::Bound) {
+  if (scan != kFromStart && scan != kFromEnd) {
     if (order_ >= 0) param = layout_.bindKey(st, param, order_, bound_.data());
-    sqlite3_bind_int64(st, param++, boundPos_);
+    if (scan != kAfter && scan != kBefore) sqlite3_bind_int64(st, param++, boundPos_);
   }
+  sqlite3_bind_int(st, param, limit - *n);
+  const std::size_t size = desc().recordSize;
+  int rc;
+  while (*n < limit && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+    readRow(st, rows_.data() + *n * size, withMemo ? &memos_[*n] : nullptr, &rowPositions_[*n]);
+    ++*n;
+  }
+  if (*n < limit && rc != SQLITE_DONE) return failSql(rc);
+  return 0;
+}
+
+int SqliteRecordFile::fetch(bool forward, bool withMemo) {
   const int limit = withMemo ? std::min(batchLimit_, kMaxMemoBatch) : batchLimit_;
-  sqlite3_bind_int(st, param, limit);
   const std::size_t size = desc().recordSize;
   if (rows_.size() < size * limit) rows_.resize(size * limit);
   if (static_cast<int>(rowPositions_.size()) < limit) rowPositions_.resize(limit);
   if (withMemo && static_cast<int>(memos_.size()) < limit) memos_.resize(limit);
-  int n = 0, rc;
-  while (n < limit && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-    readRow(st, rows_.data() + n * size, withMemo ? &memos_[n] : nullptr, &rowPositions_[n]);
-    ++n;
-  }
-  if (n < limit && rc != SQLITE_DONE) {
-    batchGen_ = 0;
-    return failSql(rc);
+  batchGen_ = 0;
+  int n = 0;
+  if (anchor_ == Anchor::Start) {
+    if (int rc = runScan(forward ? kFromStart : kFromEnd, withMemo, limit, &n)) return rc;
+  } else {
+    const Scan group = !forward ? kGroupBefore : boundInclusive_ ? kGroupFrom : kGroupAfter;
+    if (int rc = runScan(group, withMemo, limit, &n)) return rc;
+    if (order_ >= 0 && n < limit)
+      if (int rc = runScan(forward ? kAfter : kBefore, withMemo, limit, &n)) return rc;
   }
   batchCount_ = n;
   batchNext_ = 0;
@@ -292,7 +310,7 @@ int SqliteRecordFile::fetch(bool forward, bool withMemo) {
   batchForward_ = forward;
   batchMemo_ = withMemo;
   batchGen_ = writeGen_;
-  batchLimit_ = std::min(batchLimit_ * 2, kMaxBatch);
+  batchLimit_ = std::min(batchLimit_ * 4, kMaxBatch);
   return 0;
 }
 
@@ -301,7 +319,10 @@ int SqliteRecordFile::step(bool forward, void* rec, std::string* memo) {
   if (!usable || (batchNext_ == batchCount_ && !batchEnded_)) {
     if (int rc = fetch(forward, memo != nullptr)) return rc;
   }
-  if (batchNext_ == batchCount_) return fail(err::kNotAvailable, "end of file");
+  if (batchNext_ == batchCount_) {
+    batchGen_ = 0;  // look again next time: others may have added records
+    return fail(err::kNotAvailable, "end of file");
+  }
   const std::size_t size = desc().recordSize;
   const char* row = rows_.data() + batchNext_ * size;
   std::memcpy(bound_.data(), row, size);

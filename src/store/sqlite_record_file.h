@@ -5,9 +5,9 @@
 // commit while a browse keeps its place). It remembers a boundary instead: the
 // key tuple (key components and rowid) of the record last stepped over, or of
 // the value given to setByKey(). next() reads the first record after the
-// boundary, previous() the last one before it, each with a row-value
-// comparison that SQLite turns into an index range scan. Rows are fetched in
-// batches that grow from 32 to 512; any write to the file drops the batch and
+// boundary, previous() the last one before it, each with index seeks (see
+// Scan below). Rows are fetched in
+// batches that grow from 8 to 512; any write to the file drops the batch and
 // the next step continues from the boundary.
 
 #include <sys/types.h>
@@ -82,9 +82,12 @@ class SqliteRecordFile final : public RecordFile {
 
  private:
   enum class Anchor : uint8_t { Start, Bound };
-  // Scan statement variants: forward from the start, forward after / from the
-  // boundary, backward from the end, backward before the boundary.
-  enum Scan : int { kFromStart, kAfter, kFromBound, kFromEnd, kBefore, kScanKinds };
+  // Scan statement variants. From the boundary a step runs in two parts: the
+  // rest of the boundary's group of equal key values, by rowid (kGroup*),
+  // then the key values beyond it (kAfter, kBefore); each part is one index
+  // seek. (SQLite of this version does not seek on a row value that ends in
+  // rowid.) Physical order needs only the first part.
+  enum Scan : int { kFromStart, kFromEnd, kGroupAfter, kGroupFrom, kGroupBefore, kAfter, kBefore, kScanKinds };
   // Fixed statement slots; key and scan statements follow them.
   enum Slot : int { kInsert, kUpdateMemo, kUpdate, kDelete, kByPos, kByPosMemo, kCount, kFixedSlots };
 
@@ -100,6 +103,7 @@ class SqliteRecordFile final : public RecordFile {
 
   int step(bool forward, void* rec, std::string* memo);
   int fetch(bool forward, bool withMemo);
+  int runScan(Scan scan, bool withMemo, int limit, int* n);
   int readByPosition(Position pos, void* rec, std::string* memo);
   int readRow(sqlite3_stmt* st, void* rec, std::string* memo, Position* pos);
   int writeAllowed();
@@ -145,7 +149,7 @@ class SqliteRecordFile final : public RecordFile {
   std::vector<std::string> memos_;
   int batchCount_ = 0;
   int batchNext_ = 0;
-  int batchLimit_ = 32;
+  int batchLimit_ = 8;
   bool batchForward_ = true;
   bool batchMemo_ = false;
   bool batchEnded_ = false;  // the batch reached the end of the file
