@@ -328,7 +328,8 @@ int SqliteRecordFile::step(bool forward, void* rec, std::string* memo) {
   std::memcpy(bound_.data(), row, size);
   if (rec) std::memcpy(rec, row, size);
   if (memo) memo->swap(memos_[batchNext_]);
-  boundPos_ = lastRead_ = rowPositions_[batchNext_];
+  boundPos_ = rowPositions_[batchNext_];
+  if (rec) lastRead_ = boundPos_;  // skip() reads nothing
   anchor_ = Anchor::Bound;
   boundInclusive_ = false;
   ++batchNext_;

@@ -64,6 +64,13 @@ TEST_F(EngineFiles, OpenReportsEachFailure) {
       {"encrypted", kSecretFile, dir / "IDX043.TPS", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(openError(c.desc, c.path), c.code) << c.what;
+
+  EXPECT_EQ(engine->create(kMsgFile, dir / "nowhere/IDX003.TPS", &text), err::kPathNotFound);
+  EXPECT_EQ(engine->create(kMsgFile, "", &text), err::kInvalidFileName);
+  EXPECT_FALSE(text.empty());
+  // create replaces a foreign file.
+  ASSERT_EQ(engine->create(kMsgFile, dir / "foreign.TPS", &text), 0) << text;
+  EXPECT_EQ(openError(kMsgFile, dir / "foreign.TPS"), 0);
 }
 
 TEST_F(EngineFiles, OpenConflictsInsideTheProcess) {
