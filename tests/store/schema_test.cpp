@@ -320,6 +320,18 @@ TEST(Schema, FieldWidthsAndArrays) {
   EXPECT_EQ(findFile(file::kNewHR)->memo->name, "NHR:MSGTEXT");
 }
 
+// The stated record lengths are the sums of the field widths (the structs
+// themselves may carry alignment padding, which never reaches a file).
+TEST(Schema, RecordLengthsOfTheTaskFiles) {
+  const std::tuple<int, std::size_t> cases[] = {
+      {file::kTasks, 96}, {file::kTaskItems, 13}, {file::kTaskLog, 25}, {file::kTaskLogItems, 29}};
+  for (const auto& [number, length] : cases) {
+    std::size_t sum = 0;
+    for (const FieldDesc& f : findFile(number)->fields) sum += std::size_t{f.width} * f.count;
+    EXPECT_EQ(sum, length) << number;
+  }
+}
+
 TEST(Schema, ThreadHeadingIsSplitIntoAlphaAndBeta) {
   const std::string longHeading(120, 'x');
   const std::tuple<std::string, std::string, std::string, std::string> cases[] = {
