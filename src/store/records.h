@@ -14,7 +14,6 @@
 // (kIdKey ...), in the order of FileDesc::keys, so callers never pass magic
 // numbers to the engine.
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -200,8 +199,10 @@ struct ThreadsRecord {
   }
   /// Splits a heading into ALPHA and BETA, cut to 100 characters.
   void setHeading(std::string_view h) {
-    alpha.assign(h.substr(0, std::min<std::size_t>(h.size(), 10)));
-    beta.assign(h.size() > 10 ? h.substr(10) : std::string_view());
+    alpha.clear();
+    beta.clear();
+    if (!h.empty()) alpha.assign(h.substr(0, 10));
+    if (h.size() > 10) beta.assign(h.substr(10));
   }
 };
 
