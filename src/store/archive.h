@@ -144,11 +144,12 @@ class Archive {
     }
     return *static_cast<R*>(p);
   }
-  /// The same for record structs that name their file (R::kFileNumber).
+  /// The same for record structs that name their file (R::kFile), e.g.
+  /// archive.rec<MsgNmbrRecord>().
   template <class R>
-    requires requires { R::kFileNumber; }
+    requires requires { R::kFile; }
   R& rec() {
-    return rec<R>(R::kFileNumber);
+    return rec<R>(R::kFile);
   }
 
  private:

@@ -18,13 +18,6 @@
 
 namespace vn::store {
 
-/// Database kinds (FOR:TYPE, Mem:ForumType).
-namespace kind {
-constexpr uint8_t kForum = 1;
-constexpr uint8_t kMail = 2;
-constexpr uint8_t kNewsgroup = 3;
-}  // namespace kind
-
 /// The lowest identifier the generator hands out once the settings are loaded.
 constexpr uint32_t kFirstIdentifier = 250'000;
 
@@ -32,7 +25,7 @@ constexpr uint32_t kFirstIdentifier = 250'000;
 struct DatabaseInfo {
   uint32_t id = 0;              // FOR:ID
   std::string description;      // FOR:DESCRIPTION
-  uint8_t type = 0;             // FOR:TYPE
+  uint8_t type = 0;             // FOR:TYPE (dbkind:: of store/records.h)
   uint32_t dirNumber = 0;       // FOR:DIRNUMBER
   uint32_t msgCount = 0;        // FOR:MSGCOUNT
   bool noImport = false;        // FOR:NOIMPORT
@@ -90,12 +83,15 @@ uint32_t resetIdentifiers(Archive& a);
 
 /// What a new database is registered with.
 struct NewDatabase {
-  uint8_t type = kind::kForum;
+  uint8_t type = 1;  // FOR:TYPE (dbkind:: of store/records.h)
   std::string description;
   // Mail databases only:
   uint32_t personId = 0;
   std::string mailAddress;
   std::vector<std::string> altAddresses;  // at most ten are kept
+  // When personId is 0 and ownerName is set, the owner is added to the new
+  // database's Person file with ownerName and mailAddress.
+  std::string ownerName;
   // Set by the import's target resolver: the word list needs building and
   // automatic indexing is on.
   bool fromImport = false;
