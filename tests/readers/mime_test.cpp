@@ -106,6 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
         SelectCase{"NestedBoundaryOnNextLine",
                    "--OUT\nContent-Type: multipart/alternative;\n boundary=IN\n\n--IN\nContent-Type: text/plain\n\ninner\n--IN--\n--OUT--\n",
                    "OUT", false, "inner"},
+        SelectCase{"PartWithoutTypeIsPlain", "--B\n\nno type\n--B\nContent-Type: text/html\n\n<p>\n--B--\n", "B", false,
+                   "no type"},
+        SelectCase{"NestedMixedInsideSigned",
+                   "--S\nContent-Type: multipart/mixed; boundary=\"M\"\n\n--M\nContent-Type: text/plain\n\nsigned text\n"
+                   "--M--\n--S\nContent-Type: application/pgp-signature\n\nSIG\n--S--\n",
+                   "S", false, "signed text"},
         SelectCase{"NoDelimiterKeepsAll", "just\ntext\n", "B", false, "just|text"},
         SelectCase{"OnlyAttachment", "--B\nContent-Type: application/pdf\n\n%PDF\n--B--\n", "B", false, "",
         }),
