@@ -315,6 +315,10 @@ int SqliteRecordFile::fetch(bool forward, bool withMemo) {
 }
 
 int SqliteRecordFile::step(bool forward, void* rec, std::string* memo) {
+  if (memo && !layout_.hasMemo()) {
+    memo->clear();
+    memo = nullptr;
+  }
   const bool usable = batchGen_ == writeGen_ && batchForward_ == forward && (batchMemo_ || !memo);
   if (!usable || (batchNext_ == batchCount_ && !batchEnded_)) {
     if (int rc = fetch(forward, memo != nullptr)) return rc;
