@@ -97,8 +97,21 @@ TEST_F(EngineFiles, OpenConflictsInsideTheProcess) {
   EXPECT_EQ(error, 0) << text;
   EXPECT_EQ(openError(kMsgFile, path), err::kAccessDenied);
 
-  // Read-only files refuse writes.
+  // Another spelling of the same path is the same file, here and for the locks.
   exclusive.reset();
+  const std::string spelling = dir.path() + "/./IDX003.TPS";
+  file = engine->open(kMsgFile, path, Access::ReadWrite, Sharing::Shared, &error, &text);
+  ASSERT_TRUE(file) << text;
+  EXPECT_EQ(openError(kMsgFile, spelling), err::kAlreadyOpen);
+  auto again = other->open(kMsgFile, spelling, Access::ReadWrite, Sharing::Exclusive, &error, &text);
+  EXPECT_EQ(error, err::kAccessDenied);
+  file.reset();
+  again = other->open(kMsgFile, spelling, Access::ReadWrite, Sharing::Exclusive, &error, &text);
+  ASSERT_TRUE(again) << text;
+  EXPECT_EQ(openError(kMsgFile, path), err::kAccessDenied);
+  again.reset();
+
+  // Read-only files refuse writes.
   auto reader = engine->open(kMsgFile, path, Access::ReadOnly, Sharing::Shared, &error, &text);
   ASSERT_TRUE(reader);
   Msg m = msg(1);
