@@ -184,6 +184,8 @@ TEST_F(EngineFiles, StringsArePaddedOnReadAndEncryptedFilesHideTheirText) {
   std::string text;
   file = engine->open(kSecretFile, path, Access::ReadWrite, Sharing::Shared, &error, &text);
   ASSERT_TRUE(file) << text;
+  ASSERT_EQ(file->pack(), 0);  // compacting keeps the file encrypted and readable
+  EXPECT_EQ(vn::test::readFile(path).find("PlaintextMarker"), std::string::npos);
   Secret back{};
   back.name.bytes.fill('z');
   ASSERT_EQ(file->setStart(0), 0);
