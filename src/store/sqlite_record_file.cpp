@@ -344,7 +344,8 @@ int SqliteRecordFile::next(void* rec, std::string* memo) { return step(true, rec
 int SqliteRecordFile::previous(void* rec, std::string* memo) { return step(false, rec, memo); }
 
 int SqliteRecordFile::skip(int n) {
-  for (int i = 0; i < std::abs(n); ++i)
+  const int64_t count = n < 0 ? -static_cast<int64_t>(n) : n;
+  for (int64_t i = 0; i < count; ++i)
     if (int rc = step(n > 0, nullptr, nullptr)) return rc;
   return ok();
 }
