@@ -4,8 +4,8 @@
 // of process CPU time (the build machines are shared, so wall time says
 // little).
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -38,19 +38,31 @@ std::string HtmlBody(unsigned seed, std::size_t size) {
   int n = 0;
   while (h.size() < size - 200) {
     switch (n++ % 5) {
-      case 0: h += "<p>" + Sentence(seed, 40) + " &amp; caf&eacute; &nbsp;=E9</p>\r\n"; break;
-      case 1: h += "<div><a href=\"http://www.example.com/archive/" + std::to_string(n) + "\">" + Sentence(seed, 4) + "</a></div>\r\n"; break;
-      case 2: h += "<ul><li>" + Sentence(seed, 8) + "<li>" + Sentence(seed, 8) + "</ul>\r\n"; break;
-      case 3: h += "<table><tr><td>" + Sentence(seed, 3) + "</td><td>" + Sentence(seed, 3) + "</td></tr></table>\r\n"; break;
-      default: h += "<font face=\"Arial\" size=2><b>" + Sentence(seed, 12) + "</b></font><br>\r\n";
+      case 0:
+        h += "<p>" + Sentence(seed, 40) + " &amp; caf&eacute; &nbsp;=E9</p>\r\n";
+        break;
+      case 1:
+        h += "<div><a href=\"http://www.example.com/archive/" + std::to_string(n) + "\">" +
+             Sentence(seed, 4) + "</a></div>\r\n";
+        break;
+      case 2:
+        h += "<ul><li>" + Sentence(seed, 8) + "<li>" + Sentence(seed, 8) + "</ul>\r\n";
+        break;
+      case 3:
+        h += "<table><tr><td>" + Sentence(seed, 3) + "</td><td>" + Sentence(seed, 3) +
+             "</td></tr></table>\r\n";
+        break;
+      default:
+        h += "<font face=\"Arial\" size=2><b>" + Sentence(seed, 12) + "</b></font><br>\r\n";
     }
   }
   return h + "</body></html>\r\n";
 }
 
 std::string MultipartMessage(unsigned seed) {
-  std::string m = "--=_b1\r\nContent-Type: multipart/alternative; boundary=\"=_b2\"\r\n\r\n--=_b2\r\n"
-                  "Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n";
+  std::string m =
+      "--=_b1\r\nContent-Type: multipart/alternative; boundary=\"=_b2\"\r\n\r\n--=_b2\r\n"
+      "Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n";
   for (int i = 0; i < 60; ++i) m += Sentence(seed, 12) + "\r\n";
   m += "--=_b2\r\nContent-Type: text/html\r\n\r\n" + HtmlBody(seed, 6000) + "--=_b2--\r\n";
   m += "--=_b1\r\nContent-Type: application/pdf; name=x.pdf\r\nContent-Transfer-Encoding: base64\r\n\r\n";
@@ -65,7 +77,9 @@ double CpuNow() {
   return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-double Seconds(double a, double b) { return b - a; }
+double Seconds(double a, double b) {
+  return b - a;
+}
 
 }  // namespace
 
@@ -107,13 +121,17 @@ int main() {
       lines.addText(m);
       auto b = CpuNow();
       const bool isHtml = SelectMimePart(lines, "=_b1", 0, lines.size());
-      const std::string body = AssembleBody(isHtml ? BodyKind::Html : BodyKind::Plain, lines, 0, lines.size(), "Eudora");
+      const std::string body =
+          AssembleBody(isHtml ? BodyKind::Html : BodyKind::Plain, lines, 0, lines.size(), "Eudora");
       auto c = CpuNow();
       fill += Seconds(a, b);
       select += Seconds(b, c);
       out += body.size();
     }
-  std::printf("SelectMimePart+AssembleBody: %zu KB input x %d, %.1f MB/s (line list filling: %.1f MB/s; %zu bytes kept)\n",
-              mailBytes / 1024, rounds, mailBytes * rounds / select / 1e6, mailBytes * rounds / fill / 1e6, out / rounds);
+  std::printf(
+      "SelectMimePart+AssembleBody: %zu KB input x %d, %.1f MB/s (line list filling: %.1f MB/s; %zu bytes "
+      "kept)\n",
+      mailBytes / 1024, rounds, mailBytes * rounds / select / 1e6, mailBytes * rounds / fill / 1e6,
+      out / rounds);
   return 0;
 }

@@ -45,7 +45,8 @@ TEST(FuzzRegressionTest, KeptInputsDecodeWithinLimits) {
         HeaderServices s{format, owner, targets, counter, tempIds};
         const HeaderResult r = ParseInternetHeader(lines, 0, news, s);
         ASSERT_LE(r.firstBodyLine, lines.size());
-        EXPECT_LE(AssembleBody(r.bodyKind, lines, r.firstBodyLine, lines.size(), format).size(), kMaxBodyText);
+        EXPECT_LE(AssembleBody(r.bodyKind, lines, r.firstBodyLine, lines.size(), format).size(),
+                  kMaxBodyText);
         lines.clear();
         lines.addText(text);
         const MailHeaderResult m = ScanMailHeader(lines, 0, format, owner);

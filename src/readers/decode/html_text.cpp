@@ -195,8 +195,10 @@ class HtmlConverter {
         continue;
       }
       if (j + 1 == n) {  // the last character is copied as it is
-        if (aol_ && c == '\x7F') put(kCrLf);
-        else put(c);
+        if (aol_ && c == '\x7F')
+          put(kCrLf);
+        else
+          put(c);
         break;
       }
       if (preformatted_) {
@@ -219,8 +221,10 @@ class HtmlConverter {
         case '\t':
           break;
         case '\x7F':
-          if (aol_) put(kCrLf);
-          else put(c);
+          if (aol_)
+            put(kCrLf);
+          else
+            put(c);
           break;
         default:
           put(c);
@@ -231,8 +235,10 @@ class HtmlConverter {
 
   // A line end in the source: a word space in HTML, a line break in AOL text.
   void lineEnd() {
-    if (aol_) put(kCrLf);
-    else wordSpace();
+    if (aol_)
+      put(kCrLf);
+    else
+      wordSpace();
   }
 
   // --- tags --------------------------------------------------------------
@@ -303,7 +309,9 @@ class HtmlConverter {
 
 }  // namespace
 
-void HtmlToText(std::string& text) { HtmlConverter(false).run(text); }
+void HtmlToText(std::string& text) {
+  HtmlConverter(false).run(text);
+}
 
 void AolHtmlToText(std::string& text) {
   if (text.size() < 5) return;
