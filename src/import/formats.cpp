@@ -54,11 +54,14 @@ constexpr std::array<Format, kFormatCount> kFormats{{
     {40, "TheBat", "*.TBB", K::Mail, false},
 }};
 
-static_assert(std::all_of(kFormats.begin(), kFormats.end(), [](const Format& f) { return f.name.size() <= 22; }));
+static_assert(std::all_of(kFormats.begin(), kFormats.end(),
+                          [](const Format& f) { return f.name.size() <= 22; }));
 
 }  // namespace
 
-std::span<const Format> formats() { return kFormats; }
+std::span<const Format> formats() {
+  return kFormats;
+}
 
 const Format* findFormat(uint8_t code) {
   if (code == 0) code = kDefaultFormat;

@@ -18,17 +18,17 @@ enum class MessageKinds : uint8_t {
 };
 
 struct Format {
-  uint8_t code;              // 1..40, stored in BAT:FILETYPE
-  std::string_view name;     // at most 22 characters
-  std::string_view masks;    // default mask list; empty: the format picks folders, not files
+  uint8_t code;            // 1..40, stored in BAT:FILETYPE
+  std::string_view name;   // at most 22 characters
+  std::string_view masks;  // default mask list; empty: the format picks folders, not files
   MessageKinds kinds;
-  bool namesNoForum;         // its files do not name the forum: a forum import needs a target database
+  bool namesNoForum;  // its files do not name the forum: a forum import needs a target database
 };
 
-constexpr uint8_t kFormatCount = 40;     // offered formats
-constexpr uint8_t kFormatSlots = 50;     // slots of the table; 41..50 are reserved
-constexpr uint8_t kDefaultFormat = 17;   // "WinCIM", used when no format has been chosen
-constexpr uint8_t kOutlookMail = 33;     // folders of the installed client instead of files
+constexpr uint8_t kFormatCount = 40;    // offered formats
+constexpr uint8_t kFormatSlots = 50;    // slots of the table; 41..50 are reserved
+constexpr uint8_t kDefaultFormat = 17;  // "WinCIM", used when no format has been chosen
+constexpr uint8_t kOutlookMail = 33;    // folders of the installed client instead of files
 constexpr uint8_t kVirtualAccess = 16;
 
 /// The offered formats in code order (the format list of the wizard).

@@ -25,20 +25,20 @@ constexpr std::size_t kMaxChosenList = 64000;
 
 struct ImportJob {
   uint8_t formatCode = 0;
-  std::string formatName;       // 22 characters at most
-  std::string importDir;        // top directory, directory, or directory of the chosen files
-  std::string maskList;         // masks separated by ";", each at most 12 characters
-  std::string chosenList;       // chosen file names separated by ";" (Outlook folders: "##")
+  std::string formatName;  // 22 characters at most
+  std::string importDir;   // top directory, directory, or directory of the chosen files
+  std::string maskList;    // masks separated by ";", each at most 12 characters
+  std::string chosenList;  // chosen file names separated by ";" (Outlook folders: "##")
   SelectionMethod method = SelectionMethod::Tree;
-  uint32_t targetForum = 0;     // FOR:ID of the chosen forum database, 0 none
-  uint32_t targetMail = 0;      // FOR:ID of the Mail database for mail messages, 0 none
+  uint32_t targetForum = 0;  // FOR:ID of the chosen forum database, 0 none
+  uint32_t targetMail = 0;   // FOR:ID of the Mail database for mail messages, 0 none
   bool importMail = false;
   bool importForum = false;
   bool importNewsgroup = false;
-  uint8_t messageFilter = 0;    // passed to the readers
+  uint8_t messageFilter = 0;  // passed to the readers
   bool allowReimport = false;
-  uint32_t mailTopic = 0;       // COD:ID of a topic attached to every imported mail, 0 none
-  bool saveAsBatch = false;     // also store the choices as a predefined import
+  uint32_t mailTopic = 0;    // COD:ID of a topic attached to every imported mail, 0 none
+  bool saveAsBatch = false;  // also store the choices as a predefined import
 };
 
 /// Sets the job's format and its default masks (kept when the format has

@@ -29,10 +29,10 @@ constexpr uint8_t kPhaseConversion = 2;  // "Pre-import message conversion"
 
 /// What one call of a reader gets and may change.
 struct ReaderCall {
-  uint8_t phase = 0;        // 0 on the first call for a file; kept between calls
-  std::string path;         // full path of the source file
-  uint64_t progress = 0;    // bytes or records done; advanced by the reader
-  uint64_t total = 0;       // size of the file in bytes, for the progress bar
+  uint8_t phase = 0;      // 0 on the first call for a file; kept between calls
+  std::string path;       // full path of the source file
+  uint64_t progress = 0;  // bytes or records done; advanced by the reader
+  uint64_t total = 0;     // size of the file in bytes, for the progress bar
 };
 
 /// The reader of one format. One object reads the files of one import, one
@@ -51,15 +51,18 @@ class Reader {
 
 using ReaderFactory = std::function<std::unique_ptr<Reader>()>;
 
-/// Registers the reader of a format code (used through ReaderRegistration).
-void registerReader(uint8_t formatCode, ReaderFactory factory);
+/// Registers the reader of a format code (used through ReaderRegistration)
+/// and returns the factory it replaces (empty when there was none).
+ReaderFactory registerReader(uint8_t formatCode, ReaderFactory factory);
 /// A new reader for the format, or null when no reader is registered for it.
 std::unique_ptr<Reader> makeReader(uint8_t formatCode);
 bool hasReader(uint8_t formatCode);
 
 /// Static registration of a reader: `static ReaderRegistration r{6, [] { ... }};`
 struct ReaderRegistration {
-  ReaderRegistration(uint8_t formatCode, ReaderFactory factory) { registerReader(formatCode, std::move(factory)); }
+  ReaderRegistration(uint8_t formatCode, ReaderFactory factory) {
+    registerReader(formatCode, std::move(factory));
+  }
 };
 
 }  // namespace vn::import

@@ -12,9 +12,10 @@ std::array<ReaderFactory, kFormatSlots + 1>& registry() {
 }
 }  // namespace
 
-void registerReader(uint8_t formatCode, ReaderFactory factory) {
-  if (formatCode == 0 || formatCode > kFormatSlots) return;
-  registry()[formatCode] = std::move(factory);
+ReaderFactory registerReader(uint8_t formatCode, ReaderFactory factory) {
+  if (formatCode == 0 || formatCode > kFormatSlots) return {};
+  std::swap(registry()[formatCode], factory);
+  return factory;
 }
 
 std::unique_ptr<Reader> makeReader(uint8_t formatCode) {

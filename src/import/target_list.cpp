@@ -32,7 +32,8 @@ void TargetList::load(const std::vector<CatalogueRow>& rows) {
   // redirected itself (no chains, no loops).
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].redirNow == 0 || rows[i].redirNow == rows[i].id) continue;
-    const auto target = std::find_if(rows.begin(), rows.end(), [&](const CatalogueRow& r) { return r.id == rows[i].redirNow; });
+    const auto target = std::find_if(rows.begin(), rows.end(),
+                                     [&](const CatalogueRow& r) { return r.id == rows[i].redirNow; });
     if (target == rows.end() || target->redirNow != 0) continue;
     entries_[i].redirectId = target->id;
     entries_[i].redirectName = cutName(target->name);
@@ -57,7 +58,8 @@ const TargetEntry* TargetList::findByName(std::string_view name) const {
   return nullptr;
 }
 
-Resolved TargetList::lookupOrCreate(std::string_view name, bool newsgroup, const std::function<uint32_t()>& newId) {
+Resolved TargetList::lookupOrCreate(std::string_view name, bool newsgroup,
+                                    const std::function<uint32_t()>& newId) {
   Resolved out;
   const TargetEntry* entry = findByName(name);
   if (entry == nullptr) {

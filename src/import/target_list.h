@@ -21,14 +21,14 @@ enum class TargetKind : uint8_t { None = 0, Forum = 1, Mail = 2, Newsgroup = 3 }
 constexpr std::size_t kTargetNameWidth = 100;
 
 struct TargetEntry {
-  uint32_t id = 0;             // FOR:ID
-  std::string name;            // FOR:DESCRIPTION, at most 100 characters
-  std::string upperName;       // the lookup key
-  uint32_t redirectId = 0;     // FOR:ID of the redirect target, 0 none
+  uint32_t id = 0;          // FOR:ID
+  std::string name;         // FOR:DESCRIPTION, at most 100 characters
+  std::string upperName;    // the lookup key
+  uint32_t redirectId = 0;  // FOR:ID of the redirect target, 0 none
   std::string redirectName;
-  uint32_t dirNumber = 0;      // FOR:DIRNUMBER
-  bool isNew = false;          // not yet in the catalogue
-  bool include = true;         // import into it (FOR:NOIMPORT off)
+  uint32_t dirNumber = 0;  // FOR:DIRNUMBER
+  bool isNew = false;      // not yet in the catalogue
+  bool include = true;     // import into it (FOR:NOIMPORT off)
   TargetKind kind = TargetKind::Forum;
 };
 
@@ -44,11 +44,11 @@ struct CatalogueRow {
 
 /// What look-up-or-create answers.
 struct Resolved {
-  uint32_t id = 0;                // FOR:ID of the database the message goes to, 0 when none could be had
+  uint32_t id = 0;  // FOR:ID of the database the message goes to, 0 when none could be had
   bool include = false;
   TargetKind kind = TargetKind::None;
-  uint32_t sectionNumber = 0;     // newsgroups: the newsgroup's entry identifier
-  std::string sectionName;        // newsgroups: the newsgroup's name
+  uint32_t sectionNumber = 0;  // newsgroups: the newsgroup's entry identifier
+  std::string sectionName;     // newsgroups: the newsgroup's name
 };
 
 class TargetList {

@@ -3,7 +3,9 @@
 namespace vn::import {
 
 namespace {
-char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 }  // namespace
 
 std::string upperAscii(std::string_view s) {

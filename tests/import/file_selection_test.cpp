@@ -22,8 +22,7 @@ TEST(SplitList, MasksFilesAndOutlookFolders) {
   EXPECT_EQ(splitList("a.txt;b c.txt;  ;"), (Strings{"a.txt", "b c.txt"}));
   EXPECT_EQ(splitList("ABCDEFGHIJ.MSG;*.X", false, true), (Strings{"ABCDEFGHIJ.M", "*.X"}));
   EXPECT_EQ(splitList("ABCDEFGHIJ.MSG", false, false), (Strings{"ABCDEFGHIJ.MSG"}));
-  EXPECT_EQ(splitList("Inbox;old##Sent##Archive/2001", true),
-            (Strings{"Inbox;old", "Sent", "Archive/2001"}));
+  EXPECT_EQ(splitList("Inbox;old##Sent##Archive/2001", true), (Strings{"Inbox;old", "Sent", "Archive/2001"}));
   EXPECT_EQ(joinList({"Sent", "Inbox"}, true), "Sent##Inbox");
 }
 
@@ -33,10 +32,17 @@ TEST(MatchMask, WindowsWildcardsIgnoringCase) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.MSG", "forum.msg", true},   {"*.MSG", "forum.msgx", false}, {"*.*", "README", true},
-      {"*.*", "a.b.c", true},         {"*.", "README", true},         {"*.", "readme.txt", false},
-      {"*.", "trailing.", true},      {"*.", ".profile", false},      {"FCABINET.DAT", "fcabinet.dat", true},
-      {"RECV.DBF", "HRECV.DBF", false}, {"?.ATO", "A.ato", true},
+      {"*.MSG", "forum.msg", true},
+      {"*.MSG", "forum.msgx", false},
+      {"*.*", "README", true},
+      {"*.*", "a.b.c", true},
+      {"*.", "README", true},
+      {"*.", "readme.txt", false},
+      {"*.", "trailing.", true},
+      {"*.", ".profile", false},
+      {"FCABINET.DAT", "fcabinet.dat", true},
+      {"RECV.DBF", "HRECV.DBF", false},
+      {"?.ATO", "A.ato", true},
   };
   for (const auto& c : cases) EXPECT_EQ(matchMask(c.mask, c.name), c.match) << c.mask << " " << c.name;
 }
@@ -87,10 +93,11 @@ TEST(CheckSpace, AsksWhenShortAndStopsUnattended) {
   EXPECT_TRUE(checkSpaceWith(1001, 1000, "/data", user));
   ASSERT_EQ(user.entries.size(), 1u);
   EXPECT_EQ(user.entries[0].caption, "Warning");
-  EXPECT_EQ(user.entries[0].text,
-            "You have only         1,000 bytes free on disk  /data This may be too little for this process. "
-            "Running out of diskspace may corrupt the currently accessed data file(s).Press OK if you want to "
-            "continue and Cancel if you want to abort this process!");
+  EXPECT_EQ(
+      user.entries[0].text,
+      "You have only         1,000 bytes free on disk  /data This may be too little for this process. "
+      "Running out of diskspace may corrupt the currently accessed data file(s).Press OK if you want to "
+      "continue and Cancel if you want to abort this process!");
   user.answers.push_back(Button::Ok);
   EXPECT_FALSE(checkSpaceWith(1001, 1000, "/data", user));
   user.setUnattended(true);

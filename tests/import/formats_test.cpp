@@ -27,9 +27,9 @@ TEST(Formats, MessageKinds) {
   for (const char* news : {"IE News", "Agent News", "Netscape News", "Outlook Express 4 News", "Unix News",
                            "Gravity", "Outlook Express 5 News", "Winvn"})
     EXPECT_EQ(findFormatByName(news)->kinds, MessageKinds::Newsgroup) << news;
-  for (const char* mail : {"Eudora", "IE Mail", "Pegasus", "Netscape Mail", "Outlook Express 4 Mail",
-                           "Outlook Express 5 Mail", "Generic Mail Type 1", "Becky Mail", "Agent Mail",
-                           "Generic Mail Type 2"})
+  for (const char* mail :
+       {"Eudora", "IE Mail", "Pegasus", "Netscape Mail", "Outlook Express 4 Mail", "Outlook Express 5 Mail",
+        "Generic Mail Type 1", "Becky Mail", "Agent Mail", "Generic Mail Type 2"})
     EXPECT_EQ(findFormatByName(mail)->kinds, MessageKinds::Mail) << mail;
   EXPECT_EQ(findFormatByName("AOL")->kinds, MessageKinds::OnlineService);
 }
@@ -56,9 +56,9 @@ TEST(ImportJob, ValidationRefusesWithTextStoreEntries) {
       {false, false, false, 0, 0, 17, 29},  // no message kind
       {true, false, false, 0, 0, 6, 31},    // mail without a Mail database
       {true, false, false, 7, 0, 6, 0},
-      {false, true, false, 0, 0, 15, 33},   // TAPCIS files name no forum
+      {false, true, false, 0, 0, 15, 33},  // TAPCIS files name no forum
       {false, true, false, 0, 9, 15, 0},
-      {false, true, false, 0, 0, 17, 0},    // WinCIM files name their forum
+      {false, true, false, 0, 0, 17, 0},  // WinCIM files name their forum
       {false, false, true, 0, 0, 18, 0},
   };
   for (const Case& c : cases) {

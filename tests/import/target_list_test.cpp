@@ -11,8 +11,8 @@ TEST(TargetList, LoadsCatalogueWithRedirectsAndDirectoryCounter) {
   list.load({{10, "comp.lang.c", 3, false, TargetKind::Newsgroup, 12},
              {11, "Closed", 7, true, TargetKind::Forum, 0},
              {12, "All C groups", 5, false, TargetKind::Newsgroup, 0},
-             {13, "chain", 2, false, TargetKind::Newsgroup, 10},  // target is redirected itself
-             {14, "loop", 4, false, TargetKind::Newsgroup, 99}}); // target does not exist
+             {13, "chain", 2, false, TargetKind::Newsgroup, 10},   // target is redirected itself
+             {14, "loop", 4, false, TargetKind::Newsgroup, 99}});  // target does not exist
   EXPECT_EQ(list.nextDirNumber(), 8u);
   EXPECT_EQ(list.find(10)->redirectId, 12u);
   EXPECT_EQ(list.find(13)->redirectId, 0u);
