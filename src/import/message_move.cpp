@@ -164,20 +164,20 @@ bool TargetMover::ownerPerson(std::string_view name, std::string_view address, P
 
 // --- mail ------------------------------------------------------------------------------
 
-bool TargetMover::isDuplicateMail(const store::MailRecord& mail, const std::string& text) {
+uint32_t TargetMover::duplicateMail(const store::MailRecord& mail, const std::string& text) {
   store::RecordFile* mails = a_.file(kMail);
   store::MailRecord key = mail, m;
   key.mailId = UINT32_MAX;  // the first of this date and time in descending order
-  if (mails->setByKey(store::MailRecord::kDateKey, &key) != 0) return false;
+  if (mails->setByKey(store::MailRecord::kDateKey, &key) != 0) return 0;
   while (mails->next(&m) == 0 && m.date == mail.date && m.time == mail.time) {
     if (m.fromId != mail.fromId || m.toId != mail.toId) continue;
     if (!equalsIgnoreCase(m.subject.view(), mail.subject.view())) continue;
     store::MsgTextRecord tkey, t;
     tkey.msgNumber = m.mailId;
     if (a_.file(kMsgText)->get(store::MsgTextRecord::kIdKey, &tkey, &t, &textBuffer_) != 0) continue;
-    if (textMatch(textBuffer_, text)) return true;
+    if (textMatch(textBuffer_, text)) return m.mailId;
   }
-  return false;
+  return 0;
 }
 
 MoveResult TargetMover::moveMail(store::NewHRRecord& nhr, std::string& text) {
@@ -213,7 +213,10 @@ MoveResult TargetMover::moveMail(store::NewHRRecord& nhr, std::string& text) {
   m.pairId = pair.id;
   m.pairAlpha = first(pair.lastName, 25);
   m.recipType = nhr.recipType;
-  if (isDuplicateMail(m, text)) return MoveResult::Duplicate;
+  if (const uint32_t archived = duplicateMail(m, text)) {
+    duplicateOf_[m.mailId] = archived;
+    return MoveResult::Duplicate;
+  }
   if (!write(m, kAdd)) return MoveResult::Failed;
 
   store::MsgTextRecord t;

@@ -92,11 +92,14 @@ bool TargetMover::createCatalogueEntry(TargetEntry& target, TargetList& list) {
     ++rec.dirNumber;
   }
   target.dirNumber = rec.dirNumber;
+  // The directory comes first: a catalogue entry never names a directory
+  // that is missing, and a directory left by an interrupted run is passed
+  // over by the loop above next time.
+  store::existPath(a_, 3, a_.fileDir + "/F" + std::to_string(rec.dirNumber), {}, true);
   a_.rec<store::ForumsRecord>() = rec;
   const bool added = store::uppDat(a_, kForums, RecordOp::Add, msg_mode::kShow);
   store::opClose(a_, store::open_mode::kRelease, {kForums});
   if (!added) return false;
-  store::existPath(a_, 3, a_.fileDir + "/F" + std::to_string(rec.dirNumber), {}, true);
   if (!store::selectDatabase(a_, target.id)) return false;
   store::updRef(a_, msg_mode::kShow);
   target.isNew = false;
@@ -134,6 +137,7 @@ bool TargetMover::open(TargetEntry& target, TargetList& list, const readers::Own
   sections_.clear();
   persons_.clear();
   counts_.clear();
+  duplicateOf_.clear();
   owner_ = PersonRef{};
   countStarted_ = ccStarted_ = false;
   if (!setCountFlag(1, false)) return false;
@@ -255,6 +259,7 @@ PassStatus TargetMover::carbonCopyStep(uint32_t quantum) {
       ccStarted_ = false;
       return PassStatus::Done;
     }
+    if (const auto dup = duplicateOf_.find(cct.mailId); dup != duplicateOf_.end()) cct.mailId = dup->second;
     if (cct.mailId != ccMail_ || ccMail_ == 0) {
       ccMail_ = cct.mailId;
       store::MailRecord key, m;

@@ -115,7 +115,8 @@ class TargetMover {
   bool addPers(std::string_view name, std::string_view address, PersonRef* out);
   bool ownerPerson(std::string_view name, std::string_view address, PersonRef* out);
   bool personById(uint32_t id, PersonRef* out);
-  bool isDuplicateMail(const store::MailRecord& mail, const std::string& text);
+  /// The identifier of an archived mail that `mail` duplicates, 0 when none.
+  uint32_t duplicateMail(const store::MailRecord& mail, const std::string& text);
 
   store::Archive& a_;
   MoveSettings settings_;
@@ -134,6 +135,10 @@ class TargetMover {
   std::map<uint32_t, uint32_t>::iterator threadIt_, sectionIt_;
   bool countStarted_ = false;
   bool ccStarted_ = false;
+  // Mail skipped as a duplicate -> the archived mail it duplicates. Its
+  // carbon copies go to the archived mail, so a run after an interrupted one
+  // completes the copies of mails the earlier run stored.
+  std::unordered_map<uint32_t, uint32_t> duplicateOf_;
   uint32_t ccMail_ = 0;       // mail identifier of the copies being added
   bool ccMailFound_ = false;  // that mail exists in this database
   std::string textBuffer_;    // reused for the texts compared in duplicate checks

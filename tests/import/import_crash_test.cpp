@@ -111,9 +111,23 @@ TEST(ImportCrash, KilledDuringTheMoveLosesWholeMessagesOnlyAndARerunCompletes) {
   const uint32_t box = fx.addMailDatabase("My Mail");
   fillTable(*fx.table);
   const std::vector<std::string> files{"forum.msg", "news.nch", "mail.mbx"};
-  for (const auto& f : files) vn::test::writeFile(fx.input + "/" + f, "x");
   ImportJob job = fx.job();
   job.targetMail = box;
+
+  // One message per database first, so that the kills fall on the move into
+  // existing record files (a kill while the engine creates a file is a case
+  // of its own).
+  MessageTable& t = *fx.table;
+  t["first.msg"] = {t["forum.msg"][0], t["forum.msg"][1], t["news.nch"][0], t["news.nch"][2],
+                    t["mail.mbx"][0]};
+  t["first.msg"][0].number = 9001;
+  t["first.msg"][1].number = 9002;
+  t["first.msg"][2].idString = "<first-1>";
+  t["first.msg"][3].idString = "<first-2>";
+  t["first.msg"][4].heading = "First mail";
+  ASSERT_EQ(fx.run({"first.msg"}, job).imported, 5u) << fx.user.dump();
+  std::remove((fx.input + "/first.msg").c_str());
+  for (const auto& f : files) vn::test::writeFile(fx.input + "/" + f, "x");
 
   std::random_device rd;
   const unsigned randomStart = rd();
@@ -156,9 +170,9 @@ TEST(ImportCrash, KilledDuringTheMoveLosesWholeMessagesOnlyAndARerunCompletes) {
   const ImportResult r = fx.run(files, job);
   EXPECT_EQ(r.outcome, ImportOutcome::Completed) << fx.user.dump();
   checkArchive(fx, "after the re-run");
-  EXPECT_EQ(fx.messages("IBMPRO").size() + fx.messages("MACPRO").size(), kForum);
-  EXPECT_EQ(fx.messages("comp.lang.c").size() + fx.messages("alt.test").size(), kNews);
-  EXPECT_EQ(fx.mails("My Mail").size(), kMail);
+  EXPECT_EQ(fx.messages("IBMPRO").size() + fx.messages("MACPRO").size(), kForum + 2);
+  EXPECT_EQ(fx.messages("comp.lang.c").size() + fx.messages("alt.test").size(), kNews + 2);
+  EXPECT_EQ(fx.mails("My Mail").size(), kMail + 1);
   EXPECT_EQ(fx.carbonCopies("My Mail").size(), kMail / 10);
 }
 
