@@ -39,19 +39,21 @@ BufferWrite::Status BufferWrite::step() {
       next_ = 0;
       return Status::Working;
     case Phase::Words: {
-      const std::size_t end = std::min(buf_.words(), next_ + wordsPerStep_);
+      const std::vector<uint32_t>& dirty = buf_.dirty();
+      const std::size_t end = std::min(dirty.size(), next_ + wordsPerStep_);
       for (; next_ < end; ++next_) {
-        const CachedWord& w = buf_.entry(static_cast<uint32_t>(next_));
-        const int rc = w.isNew ? files_.addWord({w.id, buf_.text(static_cast<uint32_t>(next_)), w.count})
-                               : w.count == w.storedCount ? 0 : files_.putWordCount(w.id, w.count);
+        const CachedWord& w = buf_.entry(dirty[next_]);
+        const int rc = w.isNew ? files_.addWord({w.id, buf_.text(dirty[next_]), w.count})
+                               : files_.putWordCount(w.id, w.count);
         if (rc != 0) return fail("Wordlist", true);
         if ((next_ + 1) % 1000 == 0 && files_.flushWords() != 0) {
           ++next_;
           return fail("Wordlist", true);
         }
       }
-      if (next_ < buf_.words()) return Status::Working;
+      if (next_ < dirty.size()) return Status::Working;
       if (files_.flushWords() != 0) return fail("Wordlist", true);
+      buf_.written();
       return Status::Done;
     }
   }
@@ -66,11 +68,10 @@ BufferWrite::Status BufferWrite::fail(const char* fileName, bool wordsToo) {
   const char* failedFile = nullptr;
   if (appended_ > 0 && files_.removeLastPairs(appended_) != 0) failedFile = "MASIDX";
   if (!failedFile && wordsToo) {
-    // Slots below next_ were written; undo them newest first.
+    // Dirty words below next_ were written; undo them newest first.
     for (std::size_t k = next_; k-- > 0 && !failedFile;) {
-      const CachedWord& w = buf_.entry(static_cast<uint32_t>(k));
-      const int rc = w.isNew ? files_.removeWord(w.id)
-                             : w.count == w.storedCount ? 0 : files_.putWordCount(w.id, w.storedCount);
+      const CachedWord& w = buf_.entry(buf_.dirty()[k]);
+      const int rc = w.isNew ? files_.removeWord(w.id) : files_.putWordCount(w.id, w.storedCount);
       if (rc != 0 && rc != store::err::kRecordNotFound) failedFile = "Wordlist";
     }
     if (!failedFile && files_.flushWords() != 0) failedFile = "Wordlist";

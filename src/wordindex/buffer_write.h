@@ -2,8 +2,9 @@
 // Writing the buffers of an indexing run, in steps: the pair list is
 // appended to the master index without key maintenance (batch size x 1,000
 // pairs a step, flushed every 2,000), the master-index keys are rebuilt
-// once, then the cached words are written (batch size x 250 a step, flushed
-// every 1,000): existing words get their new count, new words are added.
+// once, then the cached words whose count changed are written (batch size x
+// 250 a step, flushed every 1,000): existing words get their new count, new
+// words are added.
 //
 // Any write error rolls back: the records appended to the master index are
 // removed from its physical end, the counts of existing words already
@@ -40,7 +41,7 @@ class BufferWrite {
   std::size_t wordsPerStep_;
   uint32_t lastMessage_;
   Phase phase_ = Phase::Pairs;
-  std::size_t next_ = 0;          // next pair or word slot to write
+  std::size_t next_ = 0;          // next pair or dirty word to write
   uint64_t appended_ = 0;         // pairs appended by this write
 };
 

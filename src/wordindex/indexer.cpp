@@ -235,7 +235,7 @@ bool IndexRun::indexWord(std::string_view word, uint32_t message) {
 
 void IndexRun::startWrite(bool final) {
   finalWrite_ = final;
-  if (buffers_.pairs() == 0 && buffers_.words() == 0) {
+  if (buffers_.pairs() == 0 && buffers_.dirty().empty()) {
     afterWrite(BufferWrite::Status::Done);
     return;
   }
@@ -246,8 +246,8 @@ void IndexRun::startWrite(bool final) {
 
 void IndexRun::afterWrite(BufferWrite::Status status) {
   write_.reset();
-  buffers_.clear();
   if (status != BufferWrite::Status::Done) {
+    buffers_.clear();
     // Words moved to the ignore list still have index records from earlier
     // writes: mark them so that the next run removes them.
     for (uint32_t id : toRemove_) files_.appendPurge({0, id});

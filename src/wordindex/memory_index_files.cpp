@@ -21,64 +21,76 @@ bool MemoryWordIndexFiles::trip(int64_t& counter) {
 }
 
 int MemoryWordIndexFiles::highestWordId(uint32_t* id) {
-  *id = words_.empty() ? 0 : words_.rbegin()->first;
+  *id = 0;
+  for (std::size_t k = words_.size(); k-- > 0;)
+    if (!words_[k].word.empty()) {
+      *id = static_cast<uint32_t>(k);
+      break;
+    }
   return 0;
 }
 
 int MemoryWordIndexFiles::findWord(std::string_view word, WordRecord* out) {
   if (trip(faults.readWord)) return kDriverError;
-  auto it = wordIds_.find(std::string(word));
+  auto it = wordIds_.find(word);
   if (it == wordIds_.end()) return kRecordNotFound;
-  *out = words_.at(it->second);
+  *out = words_[it->second];
   return 0;
 }
 
 int MemoryWordIndexFiles::getWord(uint32_t id, WordRecord* out) {
-  auto it = words_.find(id);
-  if (it == words_.end()) return kRecordNotFound;
-  *out = it->second;
+  const WordRecord* w = wordAt(id);
+  if (!w) return kRecordNotFound;
+  *out = *w;
   return 0;
 }
 
 int MemoryWordIndexFiles::putWordCount(uint32_t id, int32_t count) {
   if (trip(faults.putWordCount)) return kDriverError;
-  auto it = words_.find(id);
-  if (it == words_.end()) return kRecordNotFound;
-  it->second.count = count;
+  WordRecord* w = wordAt(id);
+  if (!w) return kRecordNotFound;
+  w->count = count;
   return 0;
 }
 
 int MemoryWordIndexFiles::addWord(const WordRecord& rec) {
   if (trip(faults.addWord)) return kDriverError;
-  if (words_.count(rec.id) || wordIds_.count(rec.word)) return kDuplicateKey;
+  if (rec.word.empty() || wordAt(rec.id) || wordIds_.count(rec.word)) return kDuplicateKey;
+  if (rec.id >= words_.size()) words_.resize(std::max<std::size_t>(rec.id + 1, words_.size() * 2));
   words_[rec.id] = rec;
-  wordIds_[rec.word] = rec.id;
+  wordIds_.emplace(rec.word, rec.id);
+  ++wordCount_;
   return 0;
 }
 
 int MemoryWordIndexFiles::removeWord(uint32_t id) {
-  auto it = words_.find(id);
-  if (it == words_.end()) return kRecordNotFound;
-  wordIds_.erase(it->second.word);
-  words_.erase(it);
+  WordRecord* w = wordAt(id);
+  if (!w) return kRecordNotFound;
+  wordIds_.erase(w->word);
+  *w = WordRecord{};
+  --wordCount_;
   return 0;
 }
 
 int MemoryWordIndexFiles::readWords(WalkPosition* pos, std::size_t max, std::vector<WordRecord>* out,
                                     bool* done) {
   out->clear();
-  auto it = words_.upper_bound(static_cast<uint32_t>(*pos));
-  for (; it != words_.end() && out->size() < max; ++it) {
-    out->push_back(it->second);
-    *pos = it->first;
-  }
-  *done = it == words_.end();
+  // *pos is the identifier of the last record read.
+  std::size_t k = static_cast<std::size_t>(*pos) + 1;
+  for (; k < words_.size() && out->size() < max; ++k)
+    if (!words_[k].word.empty()) {
+      out->push_back(words_[k]);
+      *pos = static_cast<WalkPosition>(k);
+    }
+  while (k < words_.size() && words_[k].word.empty()) ++k;
+  *done = k >= words_.size();
   return 0;
 }
 
 int MemoryWordIndexFiles::emptyWords() {
   words_.clear();
   wordIds_.clear();
+  wordCount_ = 0;
   return 0;
 }
 
@@ -93,7 +105,28 @@ void MemoryWordIndexFiles::rebuildKeys() {
   }
   std::sort(bySysId_.begin(), bySysId_.end());
   std::sort(byWordId_.begin(), byWordId_.end());
-  keysCurrent_ = true;
+  keyed_ = pairs_.size();
+}
+
+bool MemoryWordIndexFiles::mergeNewKeys() {
+  std::vector<uint64_t> sys, word;
+  sys.reserve(pairs_.size() - keyed_);
+  word.reserve(pairs_.size() - keyed_);
+  for (std::size_t k = keyed_; k < pairs_.size(); ++k) {
+    sys.push_back(uint64_t{pairs_[k].message} << 32 | pairs_[k].word);
+    word.push_back(uint64_t{pairs_[k].word} << 32 | k);
+  }
+  std::sort(sys.begin(), sys.end());
+  std::sort(word.begin(), word.end());
+  std::vector<uint64_t> merged(bySysId_.size() + sys.size());
+  std::merge(bySysId_.begin(), bySysId_.end(), sys.begin(), sys.end(), merged.begin());
+  if (std::adjacent_find(merged.begin(), merged.end()) != merged.end()) return false;
+  bySysId_.swap(merged);
+  merged.resize(byWordId_.size() + word.size());
+  std::merge(byWordId_.begin(), byWordId_.end(), word.begin(), word.end(), merged.begin());
+  byWordId_.swap(merged);
+  keyed_ = pairs_.size();
+  return true;
 }
 
 int MemoryWordIndexFiles::messageIndexed(uint32_t message, bool* indexed) {
@@ -110,36 +143,30 @@ int MemoryWordIndexFiles::hasPair(uint32_t message, uint32_t word, bool* found) 
 int MemoryWordIndexFiles::appendPair(const IndexPair& pair) {
   if (trip(faults.appendPair)) return kDriverError;
   pairs_.push_back(pair);
-  keysCurrent_ = false;
   return 0;
 }
 
 int MemoryWordIndexFiles::buildPairKeys() {
   if (trip(faults.buildPairKeys)) return kDriverError;
+  if (keyed_ == pairs_.size() || mergeNewKeys()) return 0;
   // A unique key meeting duplicates keeps the first record and drops the
   // later ones, as the record store does.
-  std::vector<uint64_t> seen;
-  seen.reserve(pairs_.size());
-  for (const auto& p : pairs_) seen.push_back(uint64_t{p.message} << 32 | p.word);
-  std::sort(seen.begin(), seen.end());
-  const bool duplicates = std::adjacent_find(seen.begin(), seen.end()) != seen.end();
-  if (duplicates) {
-    std::set<uint64_t> kept;
-    std::vector<IndexPair> unique;
-    for (const auto& p : pairs_)
-      if (kept.insert(uint64_t{p.message} << 32 | p.word).second) unique.push_back(p);
-    pairs_.swap(unique);
-  }
+  std::set<uint64_t> kept;
+  std::vector<IndexPair> unique;
+  for (const auto& p : pairs_)
+    if (kept.insert(uint64_t{p.message} << 32 | p.word).second) unique.push_back(p);
+  pairs_.swap(unique);
   rebuildKeys();
-  return duplicates ? kDuplicateKey : 0;
+  return kDuplicateKey;
 }
 
 int MemoryWordIndexFiles::removeLastPairs(uint64_t n) {
   if (trip(faults.removeLastPairs)) return kDriverError;
   if (n > pairs_.size()) return kRecordNotFound;
-  const bool wasCurrent = keysCurrent_;
+  const bool wasCurrent = keyed_ == pairs_.size();
   pairs_.resize(pairs_.size() - n);
   if (wasCurrent) rebuildKeys();
+  keyed_ = std::min(keyed_, pairs_.size());
   return 0;
 }
 
@@ -147,7 +174,7 @@ int MemoryWordIndexFiles::removePairsOfWord(uint32_t word, uint64_t* removed) {
   const std::size_t before = pairs_.size();
   std::erase_if(pairs_, [&](const IndexPair& p) { return p.word == word; });
   *removed = before - pairs_.size();
-  if (keysCurrent_) rebuildKeys();
+  rebuildKeys();
   return 0;
 }
 

@@ -4,12 +4,12 @@
 // by the tests and the benchmark, and with switches that make chosen writes
 // fail so that the rollback paths can be exercised.
 
-#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "wordindex/index_buffers.h"
 #include "wordindex/index_files.h"
 
 namespace vn::wordindex {
@@ -29,7 +29,7 @@ class MemoryWordIndexFiles : public WordIndexFiles {
   };
   Faults faults;
 
-  uint64_t wordRecords() override { return words_.size(); }
+  uint64_t wordRecords() override { return wordCount_; }
   int highestWordId(uint32_t* id) override;
   int findWord(std::string_view word, WordRecord* out) override;
   int getWord(uint32_t id, WordRecord* out) override;
@@ -64,18 +64,23 @@ class MemoryWordIndexFiles : public WordIndexFiles {
   int addIgnored(std::string_view word) override;
 
   /// Bytes the records would take in fixed-width form (word 48, pair 8).
-  uint64_t recordBytes() const { return words_.size() * 48 + pairs_.size() * 8 + purge_.size() * 8; }
+  uint64_t recordBytes() const { return wordCount_ * 48 + pairs_.size() * 8 + purge_.size() * 8; }
   /// Every master-index record in physical order (for checks).
   const std::vector<IndexPair>& pairs() const { return pairs_; }
 
  private:
   static bool trip(int64_t& counter);
   void rebuildKeys();
+  bool mergeNewKeys();
 
-  std::map<uint32_t, WordRecord> words_;  // file order is identifier order
-  std::unordered_map<std::string, uint32_t> wordIds_;
+  // Word records by identifier (an empty word marks a free place); file
+  // order is identifier order.
+  std::vector<WordRecord> words_;
+  uint64_t wordCount_ = 0;
+  WordRecord* wordAt(uint32_t id) { return id < words_.size() && !words_[id].word.empty() ? &words_[id] : nullptr; }
+  std::unordered_map<std::string, uint32_t, WordHash, std::equal_to<>> wordIds_;
   std::vector<IndexPair> pairs_;
-  bool keysCurrent_ = true;
+  std::size_t keyed_ = 0;  // records covered by the keys
   std::vector<uint64_t> bySysId_;   // message << 32 | word, sorted
   std::vector<uint64_t> byWordId_;  // word << 32 | physical index, sorted
   std::vector<IndexPair> purge_;
