@@ -16,6 +16,7 @@ BufferWrite::BufferWrite(WordIndexFiles& files, IndexBuffers& buffers, int batch
       wordsPerStep_(static_cast<std::size_t>(std::max(batchSize, 1)) * 250),
       lastMessage_(lastMessage) {
   buf_.sortPairs();
+  files_.beginPairBatch(buf_.pairs());
 }
 
 BufferWrite::Status BufferWrite::step() {

@@ -70,6 +70,10 @@ class WordIndexFiles {
   virtual int messageIndexed(uint32_t message, bool* indexed) = 0;
   /// True when MAS:by_SysID holds the pair.
   virtual int hasPair(uint32_t message, uint32_t word, bool* found) = 0;
+  /// Announces that `count` pairs will be appended and their keys built:
+  /// a backend may then choose to maintain the keys as it goes when the
+  /// batch is small against the file. Physical order is the same either way.
+  virtual void beginPairBatch(uint64_t /*count*/) {}
   /// Appends without key maintenance.
   virtual int appendPair(const IndexPair& pair) = 0;
   virtual int flushPairs() = 0;
