@@ -102,6 +102,9 @@ class WordIndexFiles {
   virtual int loadIgnoreList(std::vector<std::string>* words) = 0;
   /// Adds a word; a word already listed is no error.
   virtual int addIgnored(std::string_view word) = 0;
+
+  /// Makes every write so far durable (the end of a write or removal step).
+  virtual int flushAll() = 0;
 };
 
 }  // namespace vn::wordindex

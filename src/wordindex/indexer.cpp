@@ -214,6 +214,7 @@ bool IndexRun::indexWord(std::string_view word, uint32_t message) {
       user_.message("Corrupt Data",
                     "There is unwritten data in memory.|The data set is corrupt.|Please restore from a backup.");
       for (uint32_t id : toRemove_) files_.appendPurge({0, id});
+      files_.flushAll();
       result_.result = 0;
       phase_ = Phase::Done;
       return false;
@@ -252,6 +253,7 @@ void IndexRun::afterWrite(BufferWrite::Status status) {
     // writes: mark them so that the next run removes them.
     for (uint32_t id : toRemove_) files_.appendPurge({0, id});
     toRemove_.clear();
+    files_.flushAll();
     if (status == BufferWrite::Status::Corrupt) {
       result_.savedPosition = 0;
       result_.indexedCount = 0;
@@ -260,6 +262,7 @@ void IndexRun::afterWrite(BufferWrite::Status status) {
     phase_ = Phase::Done;
     return;
   }
+  files_.flushAll();
   wordListHasRecords_ = files_.wordRecords() > 0;
   result_.savedPosition = position_;
   result_.indexedCount = count_;
@@ -275,6 +278,7 @@ void IndexRun::afterWrite(BufferWrite::Status status) {
 void IndexRun::afterRemoval(WordRemoval::Status status, bool wordCountKeyFailed) {
   const bool atStart = phase_ == Phase::MarkedRemoval;
   removal_.reset();
+  files_.flushAll();
   if (wordCountKeyFailed) result_.wordListNeedsKeyRebuild = true;
   if (status == WordRemoval::Status::FullRunNeeded) {
     becomeFull();
@@ -291,6 +295,7 @@ void IndexRun::afterRemoval(WordRemoval::Status status, bool wordCountKeyFailed)
 void IndexRun::finish() {
   progressText_ = "Indexing finished!";
   result_.wordListNeedsKeyRebuild = files_.buildWordCountKey() != 0;
+  files_.flushAll();
   result_.result = 1;
   phase_ = Phase::Done;
 }

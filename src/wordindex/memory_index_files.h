@@ -62,6 +62,7 @@ class MemoryWordIndexFiles : public WordIndexFiles {
 
   int loadIgnoreList(std::vector<std::string>* words) override;
   int addIgnored(std::string_view word) override;
+  int flushAll() override { return 0; }
 
   /// Bytes the records would take in fixed-width form (word 48, pair 8).
   uint64_t recordBytes() const { return wordCount_ * 48 + pairs_.size() * 8 + purge_.size() * 8; }

@@ -23,6 +23,23 @@ constexpr uint64_t kAddWithKeysDivisor = 8;
 
 }  // namespace
 
+StoreIndexFiles::StoreIndexFiles(store::RecordFile& wordList, store::RecordFile& masIdx,
+                                 store::RecordFile& purgeList, store::RecordFile& stopWords)
+    : words_(wordList), pairs_(masIdx), purge_(purgeList), stop_(stopWords) {
+  for (store::RecordFile* f : {&words_, &pairs_, &purge_, &stop_}) f->setBuffered(true);
+}
+
+StoreIndexFiles::~StoreIndexFiles() {
+  for (store::RecordFile* f : {&words_, &pairs_, &purge_, &stop_}) f->setBuffered(false);
+}
+
+int StoreIndexFiles::flushAll() {
+  int first = 0;
+  for (store::RecordFile* f : {&words_, &pairs_, &purge_, &stop_})
+    if (int rc = f->flush(); rc != 0 && first == 0) first = rc;
+  return first;
+}
+
 int resumeWalk(store::RecordFile& file, int order, WalkPosition pos, bool forward) {
   if (pos == 0) return file.setStart(order);
   if (int rc = file.setByPosition(order, pos)) return rc;

@@ -5,7 +5,9 @@
 // batches that are small against the file are added with their keys kept
 // up to date (one insert per key and record); larger ones are appended
 // without keys and the keys built once, since a key build reads the whole
-// file.
+// file. The files are kept in buffered mode while this object lives:
+// writes become durable at the flush points of the indexer (flushAll and the
+// per-file flushes), not one by one.
 
 #include "store/engine.h"
 #include "wordindex/index_files.h"
@@ -15,8 +17,11 @@ namespace vn::wordindex {
 class StoreIndexFiles : public WordIndexFiles {
  public:
   StoreIndexFiles(store::RecordFile& wordList, store::RecordFile& masIdx, store::RecordFile& purgeList,
-                  store::RecordFile& stopWords)
-      : words_(wordList), pairs_(masIdx), purge_(purgeList), stop_(stopWords) {}
+                  store::RecordFile& stopWords);
+  /// Flushes and leaves buffered mode.
+  ~StoreIndexFiles() override;
+  StoreIndexFiles(const StoreIndexFiles&) = delete;
+  StoreIndexFiles& operator=(const StoreIndexFiles&) = delete;
 
   uint64_t wordRecords() override { return words_.records(); }
   int highestWordId(uint32_t* id) override;
@@ -52,6 +57,7 @@ class StoreIndexFiles : public WordIndexFiles {
 
   int loadIgnoreList(std::vector<std::string>* words) override;
   int addIgnored(std::string_view word) override;
+  int flushAll() override;
 
  private:
   store::RecordFile& words_;
