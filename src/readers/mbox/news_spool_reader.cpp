@@ -10,10 +10,13 @@ namespace {
 constexpr long kNoLinesHeader = 1'000'000;  // body length of an article without a Lines: header
 constexpr std::string_view kNulRun{"\0\0\0\0\0\0", 6};
 
-// The body line count a header line sets, or -1 when it is no Lines: header.
+// The body line count a header line sets, or -1 when it is no Lines:
+// header with a number.
 long LinesHeader(std::string_view line) {
-  if (line.size() <= 8 || !StartsWithNoCase(line, "LINES:")) return -1;
-  return LeadingNumber(Sub(line, 7));
+  if (!StartsWithNoCase(line, "LINES:")) return -1;
+  const std::string_view value = TrimLeft(Sub(line, 6));
+  if (value.empty() || value[0] < '0' || value[0] > '9') return -1;
+  return LeadingNumber(value);
 }
 
 }  // namespace

@@ -76,7 +76,13 @@ bool NewsVaReader::readMessage(ReaderContext& context) {
   static const scan::StopSet kNoStops;
   lines_.clear();
   scanner_.step(lines_, kNoStops);  // the separator line starts the message
-  while (!scanner_.atEnd() && !(scanner_.atLineStart() && separatorHere())) scanner_.step(lines_, kNoStops);
+  // VirtualAccess may write the separator twice; the second one belongs to
+  // the same message.
+  auto endsMessage = [&] {
+    return scanner_.atLineStart() && separatorHere() &&
+           !(virtualAccess_ && lines_.size() == 1 && scanner_.pendingLength() == 0);
+  };
+  while (!scanner_.atEnd() && !endsMessage()) scanner_.step(lines_, kNoStops);
   scanner_.finishLine(lines_);
   handleMessage(context);
   return !scanner_.atEnd();
