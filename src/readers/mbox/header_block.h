@@ -7,7 +7,7 @@
 namespace vn::readers::mbox {
 
 /// True when `line` can stand in a header block: it does not begin with a
-/// blank or a tab, and its first blank or tab (looked for from position 3 to
+/// blank or a tab, and its first blank or tab (looked for from position 2 to
 /// 49) follows a colon; a line that ends right after such a colon ("X-Spam-
 /// Level:") counts too. When `folded` is true (a header line came before),
 /// a line beginning with a blank or a tab continues the previous header and
