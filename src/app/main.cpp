@@ -2,13 +2,24 @@
 
 #include <QApplication>
 
+#include "app/about_window.h"
 #include "app/main_window.h"
+#include "app/message_box_channel.h"
+#include "app/session.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Varnolt");
   QApplication::setApplicationVersion(VN_VERSION);
-  vn::app::MainWindow window;
-  window.show();
-  return QApplication::exec();
+  vn::app::Session session;
+  vn::app::MessageBoxChannel channel;
+  try {
+    vn::app::MainWindow frame(&session, &channel);
+    channel.setParent(&frame);
+    vn::app::registerAboutWindow(frame);
+    frame.show();
+    return QApplication::exec();
+  } catch (const vn::Halt&) {
+    return 2;  // the halt message has been shown; nothing more is written
+  }
 }
