@@ -22,7 +22,7 @@ struct FixedString {
   /// Stores s, cut to N bytes and padded with blanks.
   void assign(std::string_view s) {
     const std::size_t n = std::min(s.size(), N);
-    std::memcpy(bytes.data(), s.data(), n);
+    if (n) std::memcpy(bytes.data(), s.data(), n);
     std::fill(bytes.begin() + n, bytes.end(), ' ');
   }
   FixedString& operator=(std::string_view s) {

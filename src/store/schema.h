@@ -47,6 +47,9 @@ struct KeyDesc {
   std::string_view name;  // as the system spells it, e.g. "MSG:Threadkey"
   bool unique;
   std::span<const KeyComponent> components;
+  /// Not maintained on writes: brought up to date only by a key build
+  /// (the word list's count key, rebuilt when the index asks for it).
+  bool deferred = false;
 };
 
 /// Where a record file lies (see recordFileName()).
@@ -74,6 +77,11 @@ struct FileDesc {
   std::span<const KeyDesc> keys;
   std::string_view password;  // empty when the file is not encrypted
   std::size_t recordSize;     // sizeof the typed record struct
+
+  /// A file of another program or written for one (CallerPath files: client
+  /// stores, export tables, raw byte and line files). Its layout belongs to
+  /// its reader or writer; the record-store engine never opens it.
+  bool foreign = false;
 
   /// Index of the key called `keyName` (exact spelling), or -1.
   int keyIndex(std::string_view keyName) const;

@@ -1,0 +1,118 @@
+#include "readers/decode/encoded_word.h"
+
+#include <algorithm>
+
+#include "readers/decode/qp_char.h"
+#include "readers/decode/text_util.h"
+
+namespace vn::readers {
+
+namespace {
+
+// Replacement of each ISO-8859-2 byte 160..255, three decimal digits per byte.
+constexpr std::string_view kLatin2Table =
+    "160065063076164076083167168138083084090173090090"
+    "176097063108180108115063184154115116122063122122"
+    "082193194065196076067199067201069203069205206068"
+    "068078078211212079214215082085218085220221084223"
+    "114225226097228108099231099233101235101237238100"
+    "100110110243244111246247114117250117252253116063";
+static_assert(kLatin2Table.size() == 288);
+
+enum class Charset { None, Latin1, Latin2, Ascii };
+
+Charset ReadCharset(std::string_view afterOpen) {
+  const std::string head = Upper(afterOpen.substr(0, std::min<std::size_t>(12, afterOpen.size())));
+  const std::string_view h = head;
+  if (h.starts_with("ISO-8859")) {
+    if (h.size() >= 10 && h[8] == '-') {
+      if (h[9] == '1') return Charset::Latin1;
+      if (h[9] == '2') return Charset::Latin2;
+    }
+    return Charset::None;
+  }
+  if (h.starts_with("US-ASCII")) return Charset::Ascii;
+  if (h == "WINDOWS-1252") return Charset::Latin1;
+  return Charset::None;
+}
+
+int Base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+}  // namespace
+
+char Latin2ToWindows(char c) {
+  const auto v = static_cast<unsigned char>(c);
+  if (v < 160) return c;
+  const std::size_t at = 3 * (v - 160);
+  const int value = (kLatin2Table[at] - '0') * 100 + (kLatin2Table[at + 1] - '0') * 10 + (kLatin2Table[at + 2] - '0');
+  return static_cast<char>(value);
+}
+
+std::string DecodeEncodedWord(std::string_view field, std::size_t width) {
+  const std::string unchanged(field.substr(0, std::min(field.size(), width)));
+  const auto open = field.find("=?");
+  if (open == std::string_view::npos || field.find("?=") == std::string_view::npos) return unchanged;
+  const std::string_view afterOpen = field.substr(open + 2);
+  const Charset charset = ReadCharset(afterOpen);
+  if (charset == Charset::None) return unchanged;
+
+  // The charset ends at the next "?", which introduces the encoding letter.
+  const auto q1 = afterOpen.find('?');
+  if (q1 == std::string_view::npos || q1 + 2 >= afterOpen.size() || afterOpen[q1 + 2] != '?') return unchanged;
+  const char letter = afterOpen[q1 + 1];
+  if (letter != 'B' && letter != 'Q') return unchanged;
+  const std::size_t textStart = q1 + 3;
+  const auto close = afterOpen.find("?=", textStart);
+  if (close == std::string_view::npos) return unchanged;
+  const std::string_view encoded = afterOpen.substr(textStart, close - textStart);
+
+  std::string decoded;
+  decoded.reserve(100);
+  if (letter == 'Q') {
+    for (std::size_t i = 0; i < encoded.size() && decoded.size() < 100; ++i) {
+      const char c = encoded[i];
+      if (c == '_') {
+        decoded.push_back(' ');
+      } else if (c == '=') {
+        const char d = DecodeQpChar(encoded.substr(i, 3));
+        if (d == 0) {
+          decoded.push_back('=');
+        } else {
+          decoded.push_back(charset == Charset::Latin2 ? Latin2ToWindows(d) : d);
+          i += 2;
+        }
+      } else {
+        decoded.push_back(c);
+      }
+    }
+  } else {
+    unsigned bits = 0;
+    int count = 0;
+    for (char c : encoded) {
+      const int v = Base64Value(c);
+      if (v < 0) continue;  // padding and stray characters yield nothing
+      bits = (bits << 6) | static_cast<unsigned>(v);
+      count += 6;
+      if (count >= 8) {
+        count -= 8;
+        const char byte = static_cast<char>((bits >> count) & 0xFF);
+        if (decoded.size() < 100) decoded.push_back(charset == Charset::Latin2 ? Latin2ToWindows(byte) : byte);
+      }
+    }
+  }
+
+  std::string out(field.substr(0, open));
+  out.append(TrimRight(decoded));
+  out.append(TrimRight(afterOpen.substr(close + 2)));
+  if (out.size() > width) out.resize(width);
+  return out;
+}
+
+}  // namespace vn::readers

@@ -1,0 +1,169 @@
+#include "readers/decode/internet_header.h"
+
+#include <array>
+#include <string>
+
+#include "readers/decode/header_address.h"
+#include "readers/decode/header_date.h"
+#include "readers/decode/mime_header.h"
+#include "readers/decode/mime_part.h"
+#include "readers/decode/text_util.h"
+
+namespace vn::readers {
+
+namespace {
+
+// The value of a header line after its keyword: the first `width` characters
+// after the keyword, without leading blanks (a line without the usual blank
+// after the colon loses nothing).
+std::string_view ValueAfter(std::string_view line, std::size_t keywordLen, std::size_t width = 100) {
+  return TrimLeft(Sub(line, keywordLen, width));
+}
+
+// The last blank-separated token of a References or In-Reply-To line,
+// continued entries included; at most 60 characters.
+std::string LastReference(const MessageLines& lines, std::size_t& i) {
+  std::string buffer(lines.text(i));
+  while (lines[i].Continued && i + 1 < lines.size()) {
+    ++i;
+    if (buffer.size() < 64'000) buffer.append(lines.text(i));
+  }
+  const std::string_view b = TrimRight(buffer);
+  const auto blank = b.find_last_of(' ');
+  const std::string_view token = blank == std::string_view::npos ? b : b.substr(blank + 1);
+  return std::string(token.substr(0, std::min<std::size_t>(60, token.size())));
+}
+
+uint32_t NewTempId(std::string_view idString, HeaderServices& s) {
+  const uint32_t n = s.counter.takeNext();
+  s.tempIds.writeTempId(idString.substr(0, std::min<std::size_t>(60, idString.size())), n);
+  return n;
+}
+
+void SplitSide(std::string_view value, Side side, MessageKind kind, HeaderServices& s, HeaderFields& f) {
+  if (kind == MessageKind::News || UsesNewsAddresses(s.formatName)) StoreNewsAddress(value, side, f);
+  else SplitMailAddress(value, side, kind, s.owner, f);
+}
+
+}  // namespace
+
+bool UsesNewsAddresses(std::string_view formatName) {
+  static constexpr std::array<std::string_view, 6> kNewsFormats{
+      "Agent News", "IE News", "Outlook Express 4 News", "Unix News", "Gravity", "Winvn"};
+  formatName = TrimRight(formatName);
+  for (auto f : kNewsFormats)
+    if (formatName == f) return true;
+  return false;
+}
+
+HeaderResult ParseInternetHeader(MessageLines& lines, std::size_t first, bool newsMode, HeaderServices& services) {
+  HeaderResult r;
+  HeaderFields& f = r.fields;
+  bool news = newsMode, subjectFirst = false;
+  bool senderSeen = false, dateSeen = false, subjectSeen = false, receiverSeen = false;
+  bool multipart = false, boundaryMissing = false;
+  std::string boundary, upper;
+  std::string_view senderValue, dateValue, subjectValue, receiverValue;
+  auto kind = [&] { return news ? MessageKind::News : subjectFirst ? MessageKind::SubjectFirst : MessageKind::Mail; };
+
+  std::size_t i = first;
+  std::size_t headerEnd = lines.size();
+  for (; i < lines.size(); ++i) {
+    const std::string_view line = lines.text(i);
+    UpperInto(line, upper, 100);
+    const std::string_view u = upper;
+    if (multipart && boundaryMissing && line.size() > 9 && !u.starts_with("CONTENT-TYPE: MULTIPART"))
+      boundaryMissing = !FindBoundary(line, 1, boundary);
+
+    if (u.starts_with("NEWSG")) {
+      if (u.starts_with("NEWSGROUPS:")) {
+        f.forDescription = PickNewsgroup(ValueAfter(line, 11, 400), services.targets);
+        news = true;
+      }
+    } else if (u.starts_with("MESSA")) {
+      if (u.starts_with("MESSAGE-ID:")) f.msgNumber = NewTempId(TrimRight(ValueAfter(line, 11, 400)), services);
+    } else if (u.starts_with("REFER") || u.starts_with("IN-RE")) {
+      if (u.starts_with("REFERENCES:") || u.starts_with("IN-REPLY-TO:"))
+        f.refNumber = NewTempId(LastReference(lines, i), services);
+    } else if (u.starts_with("CONTE")) {
+      if (u.starts_with("CONTENT-TYPE: TEXT/HTML")) {
+        r.bodyKind = BodyKind::Html;
+      } else if (u.starts_with("CONTENT-TYPE: MULTIPART")) {
+        multipart = true;
+        boundaryMissing = !FindBoundary(line, 24, boundary);
+      }
+    } else if (u.starts_with("LINES")) {
+      if (u.starts_with("LINES:") && line.size() > 8) r.lineCount = LeadingNumber(Sub(line, 7));
+    } else if (u.starts_with("FROM:")) {
+      senderValue = Sub(line, 5, 100);
+      senderSeen = true;
+    } else if (u.starts_with("DATE:")) {
+      dateValue = Sub(line, 5, 100);
+      dateSeen = true;
+    } else if (u.starts_with("SUBJ:")) {
+      subjectValue = Sub(line, 5);
+    } else if (u.starts_with("SUBJE")) {
+      if (u.starts_with("SUBJECT:")) {
+        subjectValue = Sub(line, 8);
+        if (i == first) subjectFirst = true;
+      }
+      subjectSeen = true;
+    } else if (u.starts_with("REPLY")) {
+      if (u.starts_with("REPLY TO:") && kind() != MessageKind::News) subjectValue = Sub(line, 9);
+      subjectSeen = true;
+    } else if (IsBlank(Sub(u, 0, 5))) {
+      if (IsBlank(line)) {
+        if (kind() == MessageKind::News || (senderSeen && dateSeen && subjectSeen) || receiverSeen) {
+          headerEnd = i;
+          break;
+        }
+      }
+    } else if (u.starts_with("TO:")) {
+      receiverValue = Sub(line, 3);
+      receiverSeen = true;
+    } else if (u.starts_with("FM:") && kind() == MessageKind::SubjectFirst) {
+      senderValue = Sub(line, 3, 100);
+      senderSeen = true;
+    }
+  }
+  r.kind = kind();
+
+  // The body begins at the first non-blank line after the end of the header.
+  std::size_t body = headerEnd < lines.size() ? headerEnd + 1 : lines.size();
+  while (body < lines.size() && IsBlank(lines.text(body))) ++body;
+  r.firstBodyLine = body;
+
+  if (dateSeen) {
+    const DateTime dt = ParseHeaderDate(dateValue);
+    f.date = dt.date;
+    f.time = dt.time;
+  }
+  f.heading = StripReplyPrefix(subjectValue);
+
+  // Sender, then receiver (the mail type the sender decides is used there).
+  const std::string_view sender = TrimLeft(senderValue);
+  if (sender.starts_with("You") && r.kind == MessageKind::Mail) {
+    f.mailType = MailType::Sent;
+    f.sAddress = services.owner.mainAddress.view();
+    f.sName = services.owner.name.view();
+  } else {
+    SplitSide(sender, Side::Sender, r.kind, services, f);
+  }
+  if (r.kind == MessageKind::News) {
+    f.rAddress = "Unknown";
+    f.rName = f.refNumber != 0 ? "Unknown" : "All";
+  } else if (!receiverSeen) {
+    f.rAddress = services.owner.mainAddress.view();
+    f.rName = services.owner.name.view();
+  } else {
+    std::string_view receiver = Trim(receiverValue);
+    if (receiver.ends_with("(X)")) receiver = TrimRight(receiver.substr(0, receiver.size() - 3));
+    SplitSide(receiver, Side::Receiver, r.kind, services, f);
+  }
+
+  if (multipart && !boundary.empty())
+    r.bodyKind = SelectMimePart(lines, boundary, body, lines.size()) ? BodyKind::Html : BodyKind::Plain;
+  return r;
+}
+
+}  // namespace vn::readers

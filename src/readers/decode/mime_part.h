@@ -1,0 +1,21 @@
+#pragma once
+// Choice of the one text part of a multipart body worth archiving.
+//
+// The first text part (text/plain or text/html, whichever comes first, also
+// inside nested multipart/alternative or multipart/related parts) survives;
+// every attachment, every later alternative and everything after the kept
+// part is marked removed. The preamble before the first delimiter stays.
+
+#include <cstddef>
+#include <string_view>
+
+#include "readers/decode/message_lines.h"
+
+namespace vn::readers {
+
+/// Marks every line of [first, end) outside the chosen text part with the
+/// removal marker. Returns true when the kept part is HTML. An empty boundary
+/// selects nothing.
+bool SelectMimePart(MessageLines& lines, std::string_view boundary, std::size_t first, std::size_t end);
+
+}  // namespace vn::readers
