@@ -264,8 +264,8 @@ void MainWindow::updateClock() {
 // --- title and menu state -------------------------------------------------
 
 QString MainWindow::titleSuffix() const {
-  if (replacingCommand_ != 0 || session_->db.forumNumber == 0) return "[No Active Database]";
-  QString name = session_->db.description;
+  if (replacingCommand_ != 0 || session_->archive->forumNumber == 0) return "[No Active Database]";
+  QString name = fromRecordText(session_->archive->description);
   while (name.endsWith(' ')) name.chop(1);
   return "[" + name.left(98) + "]";
 }
@@ -277,7 +277,7 @@ bool MainWindow::commandAvailable(const Command& c) const {
     case CommandAction::TaskList:
       return hasWindow(QString::fromLatin1(c.threadName));
     case CommandAction::BrowseMessages:
-      return hasWindow(session_->db.forumType == kMail ? "BrowseMail" : "BrowseMsgNmbr");
+      return hasWindow(session_->archive->forumType == kMail ? "BrowseMail" : "BrowseMsgNmbr");
     case CommandAction::PrintSetup:
       return false;  // the program is built without print support
     default:
@@ -286,7 +286,7 @@ bool MainWindow::commandAvailable(const Command& c) const {
 }
 
 void MainWindow::applyPersonTexts() {
-  const PersonTexts& t = personTexts(session_->db.forumType);
+  const PersonTexts& t = personTexts(session_->archive->forumType);
   personMenu_->setTitle(QString::fromLatin1(t.submenu));
   menuActions_[16]->setText(QString::fromLatin1(t.browseItem));
   menuActions_[16]->setStatusTip(QString::fromLatin1(t.browseStatus));
@@ -301,7 +301,7 @@ void MainWindow::applyPersonTexts() {
 void MainWindow::refresh() {
   setWindowTitle(QString::fromLatin1(kProductTitle) + titleSuffix());
   applyPersonTexts();
-  const bool active = session_->db.forumNumber != 0;
+  const bool active = session_->archive->forumNumber != 0;
   auto enabled = [&](int n, bool isButton) {
     const Command* c = findCommand(n);
     if (!c || !commandAvailable(*c)) return false;
@@ -371,7 +371,7 @@ void MainWindow::replaceContext(int controlNumber) {
 }
 
 QString MainWindow::openBrowseThread() const {
-  return session_->db.forumType == kMail ? "BrowseMail" : "BrowseMsgNmbr";
+  return session_->archive->forumType == kMail ? "BrowseMail" : "BrowseMsgNmbr";
 }
 
 void MainWindow::run(int controlNumber) {
@@ -398,7 +398,7 @@ void MainWindow::run(int controlNumber) {
       if (WindowRegistry::Id id = registry_->getId(openBrowseThread())) registry_->post(id, c->browseEvent);
       break;
     case CommandAction::ThreadTree:
-      if (session_->db.forumType == kForum || session_->db.forumType == kNewsgroup)
+      if (session_->archive->forumType == kForum || session_->archive->forumType == kNewsgroup)
         if (WindowRegistry::Id id = registry_->getId("BrowseMsgNmbr")) registry_->post(id, ev::kThreadTree);
       break;
     case CommandAction::BrowseMessages:
@@ -504,7 +504,7 @@ void MainWindow::numberedEvent(int number, int param) {
       refresh();
       break;
     case ev::kTaskDatabaseReset:
-      session_->db = CurrentDatabase{};
+      clearCurrentDatabase(*session_->archive);
       refresh();
       break;
     case ev::kDatabaseDeleted:
@@ -521,16 +521,18 @@ void MainWindow::numberedEvent(int number, int param) {
       }
       // Remove the deleted database's directories when nothing of the
       // archive is left in them.
-      const QString name = session_->db.dirName;
+      const QString name = fromRecordText(session_->archive->dirName);
       if (!name.isEmpty()) {
-        for (const QString& root : {session_->fileDir, session_->masIdxPath}) {
+        const QString fileDir = fromRecordText(session_->archive->fileDir);
+        const QString masIdx = fromRecordText(session_->archive->masIdxPath);
+        for (const QString& root : {fileDir, masIdx}) {
           if (root.isEmpty()) continue;
           const QString dir = QDir(root).filePath(name);
           if (QDir(dir).exists() && !holdsRecordFiles(dir)) QDir(root).rmdir(name);
-          if (QDir::cleanPath(session_->masIdxPath) == QDir::cleanPath(session_->fileDir)) break;
+          if (QDir::cleanPath(masIdx) == QDir::cleanPath(fileDir)) break;
         }
       }
-      session_->db = CurrentDatabase{};
+      clearCurrentDatabase(*session_->archive);
       toolbarDisabled_ = false;
       replacingCommand_ = 0;
       refresh();

@@ -8,7 +8,19 @@
 
 #include "app/frame_commands.h"
 #include "app/main_window.h"
+#include "app/session.h"
 #include "app/thread_window.h"
+#include "support/recording_channel.h"
+#include "support/temp_dir.h"
+
+/// An installation in a temporary directory, without a record store, and
+/// the session over it: enough for the frame's state and routing.
+struct FrameArchive {
+  vn::test::TempDir dir;
+  vn::test::RecordingChannel channel;
+  vn::store::Archive archive{channel, nullptr, dir.path()};
+  vn::app::Session session{archive};
+};
 
 namespace vn::test {
 

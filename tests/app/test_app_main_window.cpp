@@ -24,10 +24,10 @@ namespace {
 const QString kNoDatabase = " Varnolt Mail, Forum & Newsgroup Message Archiver [No Active Database]";
 
 void makeMailActive(Session& s) {
-  s.db.forumNumber = 250001;
-  s.db.description = "Private Mail      ";
-  s.db.dirName = "F1";
-  s.db.forumType = kMail;
+  s.archive->forumNumber = 250001;
+  s.archive->description = "Private Mail      ";
+  s.archive->dirName = "F1";
+  s.archive->forumType = kMail;
 }
 
 }  // namespace
@@ -36,8 +36,9 @@ class TestMainWindow : public QObject {
   Q_OBJECT
  private slots:
   void emptyCatalogueEnablesOnlyTheStatedCommands() {
-    Session session;
-    vn::test::RecordingChannel channel;
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
     MainWindow frame(&session, &channel);
     vn::test::registerStandIns(frame);
     frame.show();
@@ -76,10 +77,11 @@ class TestMainWindow : public QObject {
     QFETCH(QString, submenu);
     QFETCH(QString, browse);
     QFETCH(QString, mergeTip);
-    Session session;
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
     makeMailActive(session);
-    session.db.forumType = static_cast<uint8_t>(kind);
-    vn::test::RecordingChannel channel;
+    session.archive->forumType = static_cast<uint8_t>(kind);
     MainWindow frame(&session, &channel);
     vn::test::registerStandIns(frame);
     QCOMPARE(frame.windowTitle(),
@@ -101,9 +103,10 @@ class TestMainWindow : public QObject {
   }
 
   void commandWithoutItsWindowIsDisabled() {
-    Session session;
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
     makeMailActive(session);
-    vn::test::RecordingChannel channel;
     MainWindow frame(&session, &channel);
     QVERIFY(!frame.action(1)->isEnabled());   // no database selection window known
     QVERIFY(!frame.action(13)->isEnabled());  // no print support
@@ -114,9 +117,10 @@ class TestMainWindow : public QObject {
   }
 
   void startingAWindowTwiceBringsTheFirstToTheFront() {
-    Session session;
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
     makeMailActive(session);
-    vn::test::RecordingChannel channel;
     MainWindow frame(&session, &channel);
     vn::test::registerStandIns(frame);
     frame.show();
@@ -140,8 +144,9 @@ class TestMainWindow : public QObject {
   }
 
   void deferredCommandRunsOnItsEvent() {
-    Session session;
-    vn::test::RecordingChannel channel;
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
     MainWindow frame(&session, &channel);
     vn::test::registerStandIns(frame);
     QSignalSpy ran(&frame, &MainWindow::commandRan);
@@ -154,9 +159,10 @@ class TestMainWindow : public QObject {
   }
 
   void notInTasksCommandsAreIgnoredDuringTaskProcessing() {
-    Session session;
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
     session.doTask = true;
-    vn::test::RecordingChannel channel;
     MainWindow frame(&session, &channel);
     vn::test::registerStandIns(frame);
     frame.choose(3);
@@ -167,9 +173,10 @@ class TestMainWindow : public QObject {
   }
 
   void contextReplacingCommandClearsDeskAndRestoresTitle() {
-    Session session;
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
     makeMailActive(session);
-    vn::test::RecordingChannel channel;
     MainWindow frame(&session, &channel);
     vn::test::registerStandIns(frame);
     frame.show();
@@ -190,9 +197,10 @@ class TestMainWindow : public QObject {
   }
 
   void messageCommandsPostToTheOpenBrowseOnly() {
-    Session session;
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
     makeMailActive(session);
-    vn::test::RecordingChannel channel;
     MainWindow frame(&session, &channel);
     vn::test::registerStandIns(frame);
     frame.show();
@@ -217,9 +225,10 @@ class TestMainWindow : public QObject {
   }
 
   void exitRefusedWhileIndexing() {
-    Session session;
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
     session.indexingInProgress = true;
-    vn::test::RecordingChannel channel;
     MainWindow frame(&session, &channel);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
@@ -232,9 +241,10 @@ class TestMainWindow : public QObject {
   }
 
   void exitClosesTheGroupsFirst() {
-    Session session;
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
     makeMailActive(session);
-    vn::test::RecordingChannel channel;
     MainWindow frame(&session, &channel);
     vn::test::registerStandIns(frame);
     frame.show();
@@ -247,8 +257,9 @@ class TestMainWindow : public QObject {
   }
 
   void windowThatRefusesToCloseStopsTheExit() {
-    Session session;
-    vn::test::RecordingChannel channel;
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
     MainWindow frame(&session, &channel);
     frame.show();
     struct Stubborn : ThreadWindow {
@@ -288,8 +299,9 @@ class TestMainWindow : public QObject {
   }
 
   void helpTopicsHavePages() {
-    Session session;
-    vn::test::RecordingChannel channel;
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
     MainWindow frame(&session, &channel);
     frame.choose(42);  // "What is new?" opens the help window on its page
     auto* help = frame.findChild<HelpWindow*>();
