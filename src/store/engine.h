@@ -139,8 +139,11 @@ class Engine {
   /// when the descriptor names a password). An existing file is replaced.
   virtual int create(const FileDesc& desc, const std::string& path, std::string* errorText) = 0;
   /// Opens an existing file. On failure returns null and sets *error and
-  /// *errorText (2 missing, 3 no directory, 5 denied, 46 keys out of date,
-  /// 47 layout differs or not a record file, 52 already open here, 90 other).
+  /// *errorText (2 missing, 3 no directory, 5 denied, 45 invalid name,
+  /// 47 layout differs or not a record file, 52 already open here, 75 the
+  /// descriptor cannot be stored, 90 other). Keys out of date (46) are the
+  /// one failure that still returns the open file, so that the caller can
+  /// call buildKeys() on it; *error is 46 then.
   virtual std::unique_ptr<RecordFile> open(const FileDesc& desc, const std::string& path, Access access,
                                            Sharing sharing, int* error, std::string* errorText) = 0;
 

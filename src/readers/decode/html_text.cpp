@@ -122,7 +122,7 @@ class HtmlConverter {
   // --- pending text ------------------------------------------------------
   void flushBeforeTag() {
     if (IsBlank(pending_)) return;
-    if (inLink_ && !endsWith(kCrLf)) put(' ');
+    if (inLink_) wordSpace();
     flush();
     if (inLink_) {
       put(' ');

@@ -93,7 +93,7 @@ HeaderResult ParseInternetHeader(MessageLines& lines, std::size_t first, bool ne
         boundaryMissing = !FindBoundary(line, 24, boundary);
       }
     } else if (u.starts_with("LINES")) {
-      if (u.starts_with("LINES:") && line.size() > 8) r.lineCount = LeadingNumber(Sub(line, 7));
+      if (u.starts_with("LINES:") && line.size() >= 8) r.lineCount = LeadingNumber(Sub(line, 7));
     } else if (u.starts_with("FROM:")) {
       senderValue = Sub(line, 5, 100);
       senderSeen = true;
@@ -146,7 +146,7 @@ HeaderResult ParseInternetHeader(MessageLines& lines, std::size_t first, bool ne
     f.mailType = MailType::Sent;
     f.sAddress = services.owner.mainAddress.view();
     f.sName = services.owner.name.view();
-  } else {
+  } else if (senderSeen) {
     SplitSide(sender, Side::Sender, r.kind, services, f);
   }
   if (r.kind == MessageKind::News) {

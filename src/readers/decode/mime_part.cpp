@@ -23,7 +23,7 @@ bool SelectMimePart(MessageLines& lines, std::string_view initialBoundary, std::
   std::string nested;
   std::string upper;
   bool inPartHeader = false, removing = false, done = false, tookPlain = false, tookHtml = false;
-  bool nestedMissing = false;
+  bool nestedMissing = false, sawContentType = false;
 
   end = std::min(end, lines.size());
   for (std::size_t i = first; i < end; ++i) {
@@ -35,11 +35,16 @@ bool SelectMimePart(MessageLines& lines, std::string_view initialBoundary, std::
     if (inPartHeader) {
       if (IsBlank(line)) {
         inPartHeader = false;
+        if (!sawContentType) {  // a part without a type is plain text
+          tookPlain = true;
+          removing = false;
+        }
         lines.markRemoved(i);
         continue;
       }
       UpperInto(line, upper);
       if (std::string_view(upper).starts_with("CONTENT-TYPE")) {
+        sawContentType = true;
         for (std::size_t p = 12; p < 35 && p < upper.size(); ++p) {
           const std::string_view at = std::string_view(upper).substr(p);
           if (at.starts_with("TEXT/PLAIN")) {
@@ -52,11 +57,8 @@ bool SelectMimePart(MessageLines& lines, std::string_view initialBoundary, std::
             removing = false;
             break;
           }
-          const std::size_t sub = at.starts_with("MULTIPART/ALTERNATIVE") ? 21
-                                  : at.starts_with("MULTIPART/RELATED")   ? 17
-                                                                          : 0;
-          if (sub != 0) {
-            nestedMissing = !FindBoundary(line, p + sub + 1, nested);
+          if (at.starts_with("MULTIPART/")) {
+            nestedMissing = !FindBoundary(line, p + 11, nested);
             if (!nestedMissing) boundary = nested;
             break;
           }
@@ -75,6 +77,7 @@ bool SelectMimePart(MessageLines& lines, std::string_view initialBoundary, std::
         inPartHeader = true;
         removing = true;
         nestedMissing = false;
+        sawContentType = false;
       }
       lines.markRemoved(i);
       continue;

@@ -2,9 +2,10 @@
 // Choice of the one text part of a multipart body worth archiving.
 //
 // The first text part (text/plain or text/html, whichever comes first, also
-// inside nested multipart/alternative or multipart/related parts) survives;
+// inside a nested multipart part, whose boundary then takes over) survives;
 // every attachment, every later alternative and everything after the kept
-// part is marked removed. The preamble before the first delimiter stays.
+// part is marked removed. A part without any Content-Type line is plain text,
+// as in MIME. The preamble before the first delimiter stays.
 
 #include <cstddef>
 #include <string_view>

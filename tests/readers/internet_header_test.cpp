@@ -1,0 +1,163 @@
+// The full header walk over whole messages.
+
+#include <gtest/gtest.h>
+
+#include "fake_context.h"
+#include "readers/decode/internet_header.h"
+#include "store/date_serial.h"
+
+namespace vn::readers {
+namespace {
+
+using namespace vn::readers::testing;
+
+class HeaderWalk : public ::testing::Test {
+ protected:
+  HeaderResult walk(std::string_view text, bool newsMode = false, std::string_view format = "Generic Mail Type 2") {
+    lines.clear();
+    lines.addText(text);
+    HeaderServices s{format, owner, targets, counter, tempIds};
+    return ParseInternetHeader(lines, 0, newsMode, s);
+  }
+  MessageLines lines;
+  OwnerIdentity owner = TestOwner();
+  FakeTargets targets;
+  FakeCounter counter;
+  FakeTempIds tempIds;
+};
+
+TEST_F(HeaderWalk, NewsArticleWithReferences) {
+  const HeaderResult r = walk(
+      "Path: news.example.org!not-for-mail\n"
+      "From: \"Jane Doe\" <Jane@Example.COM>\n"
+      "Newsgroups: alt.test,comp.lang.c\n"
+      "Subject: Re: Re: hello\n"
+      "Date: Tue, 5 Jan 2003 10:42 +0100\n"
+      "Message-ID: <c@example.com>\n"
+      "References: <a@example.com> <b@example.com>\n"
+      "In-Reply-To: <x@example.com>\n"
+      "References: <a@example.com>  <b@example.com>   <last@example.com>  \n"
+      "Lines: 3\n"
+      "\n"
+      "\n"
+      "Body line\n");
+  EXPECT_EQ(r.kind, MessageKind::News);
+  EXPECT_EQ(r.fields.forDescription, "alt.test");
+  EXPECT_EQ(r.fields.heading, "Re: hello");
+  EXPECT_EQ(r.fields.date, dateSerial(5, 1, 2003));
+  EXPECT_EQ(r.fields.time, timeSerial(10, 42, 0));
+  EXPECT_EQ(r.fields.sAddress, "jane@example.com");
+  EXPECT_EQ(r.fields.sName, "Jane Doe");
+  EXPECT_EQ(r.fields.rAddress, "Unknown");
+  EXPECT_EQ(r.fields.rName, "Unknown");
+  EXPECT_EQ(tempIds.idOf(r.fields.msgNumber), "<c@example.com>");
+  // The later References line wins, and of it the last identifier.
+  EXPECT_EQ(tempIds.idOf(r.fields.refNumber), "<last@example.com>");
+  EXPECT_EQ(tempIds.rows.size(), 4u);
+  EXPECT_EQ(r.lineCount, 3);
+  EXPECT_EQ(lines.text(r.firstBodyLine), "Body line");
+}
+
+TEST_F(HeaderWalk, NewsArticleWithoutReferencesIsToAll) {
+  const HeaderResult r = walk("From: jane@example.com\nSubject: hi\n\nbody\n", true);
+  EXPECT_EQ(r.kind, MessageKind::News);
+  EXPECT_EQ(r.fields.refNumber, 0u);
+  EXPECT_EQ(r.fields.rName, "All");
+  EXPECT_EQ(r.fields.msgNumber, 0u);
+}
+
+TEST_F(HeaderWalk, LongReferencesLineSpreadOverEntries) {
+  std::string refs = "References:";
+  for (int i = 0; i < 30; ++i) refs += " <message" + std::to_string(i) + "@news.example.com>";
+  const HeaderResult r = walk("From: a@b.c\nNewsgroups: x\n" + refs + "\nSubject: s\n\nbody\n");
+  EXPECT_EQ(tempIds.idOf(r.fields.refNumber), "<message29@news.example.com>");
+  EXPECT_EQ(lines.text(r.firstBodyLine), "body");
+}
+
+TEST_F(HeaderWalk, MailFromStrangerWithReceiverMarkedX) {
+  const HeaderResult r = walk(
+      "From: Jane Doe <jane@example.com>\n"
+      "To: Olga Owner <owner@example.com> (X)\n"
+      "Subject: offer\n"
+      "Date: 12-Okt-98 23:01:02\n"
+      "\n"
+      "text\n");
+  EXPECT_EQ(r.kind, MessageKind::Mail);
+  EXPECT_EQ(r.fields.mailType, MailType::Received);
+  EXPECT_EQ(r.fields.sAddress, "jane@example.com");
+  EXPECT_EQ(r.fields.rAddress, "owner@example.com");
+  EXPECT_EQ(r.fields.rName, "Olga Owner");
+  EXPECT_EQ(r.fields.date, dateSerial(12, 10, 1998));
+}
+
+TEST_F(HeaderWalk, ReceiverMarkerIsRemovedBeforeTheSplit) {
+  const HeaderResult r = walk("From: You\nTo: Jane Doe <jane@example.com> (X)\nSubject: s\n\nbody\n");
+  EXPECT_EQ(r.fields.mailType, MailType::Sent);
+  EXPECT_EQ(r.fields.sAddress, "owner@example.com");
+  EXPECT_EQ(r.fields.sName, "Olga Owner");
+  EXPECT_EQ(r.fields.rAddress, "jane@example.com");
+  EXPECT_EQ(r.fields.rName, "Jane Doe");
+}
+
+TEST_F(HeaderWalk, SubjectFirstMessageTakesSenderFromFm) {
+  const HeaderResult r = walk("Subject: notes\nFm: Jane Doe 12345,678\nTo: Bob 23456,789\n\nbody\n");
+  EXPECT_EQ(r.kind, MessageKind::SubjectFirst);
+  EXPECT_EQ(r.fields.sAddress, "12345,678");
+  EXPECT_EQ(r.fields.sName, "Jane Doe");
+  EXPECT_EQ(r.fields.rAddress, "23456,789");
+  EXPECT_EQ(r.fields.mailType, MailType::Undecided);
+}
+
+TEST_F(HeaderWalk, NewsFormatsSplitTheNewsWay) {
+  const HeaderResult r = walk("From: jane@example.com (Jane Doe)\nTo: bob@example.com\n\nbody\n", false, "Agent News");
+  EXPECT_EQ(r.fields.sName, "Jane Doe");
+  EXPECT_EQ(r.fields.mailType, MailType::Undecided);
+}
+
+TEST_F(HeaderWalk, BlankLineEndsHeaderOnlyWhenEnoughWasSeen) {
+  // Sender and date but no subject: the first blank line is skipped.
+  const HeaderResult r = walk("From: a@b.c\nDate: 5 Jan 2003 10:00\n\nSubject: late\n\nbody\n");
+  EXPECT_EQ(r.fields.heading, "late");
+  EXPECT_EQ(lines.text(r.firstBodyLine), "body");
+}
+
+TEST_F(HeaderWalk, NoRecognisedHeader) {
+  const HeaderResult r = walk("just text\nmore text\n");
+  EXPECT_EQ(r.kind, MessageKind::Mail);
+  EXPECT_EQ(r.firstBodyLine, lines.size());
+  EXPECT_EQ(r.fields.rAddress, "owner@example.com");
+  EXPECT_TRUE(r.fields.sAddress.blank());
+  EXPECT_EQ(r.fields.mailType, MailType::Undecided);
+  EXPECT_EQ(r.fields.date, 0);
+  EXPECT_TRUE(r.fields.heading.blank());
+}
+
+TEST_F(HeaderWalk, MultipartBodyGetsItsTextPartSelected) {
+  const HeaderResult r = walk(
+      "From: a@b.c\nNewsgroups: x\nSubject: s\n"
+      "Content-Type: multipart/alternative;\n"
+      "\tboundary=\"XYZ\"\n"
+      "\n"
+      "preamble\n"
+      "--XYZ\n"
+      "Content-Type: text/html\n"
+      "\n"
+      "<p>html</p>\n"
+      "--XYZ\n"
+      "Content-Type: text/plain\n"
+      "\n"
+      "plain\n"
+      "--XYZ--\n");
+  EXPECT_EQ(r.bodyKind, BodyKind::Html);
+  EXPECT_EQ(lines.text(r.firstBodyLine), "preamble");
+  EXPECT_EQ(lines.text(r.firstBodyLine + 4), "<p>html</p>");
+  EXPECT_TRUE(lines.isRemoved(r.firstBodyLine + 8));
+}
+
+TEST_F(HeaderWalk, HtmlContentTypeSetsBodyKind) {
+  EXPECT_EQ(walk("From: a@b.c\nNewsgroups: x\nContent-Type: text/html; charset=x\n\n<p>x\n").bodyKind, BodyKind::Html);
+  EXPECT_EQ(walk("From: a@b.c\nNewsgroups: x\nContent-Type:  text/html\n\n<p>x\n").bodyKind, BodyKind::Plain);
+}
+
+}  // namespace
+}  // namespace vn::readers
