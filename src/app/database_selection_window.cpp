@@ -143,7 +143,7 @@ DatabaseSelectionWindow::DatabaseSelectionWindow(Session& session, WindowRegistr
   connect(model_, &RecordListModel::contentsChanged, select, &QWidget::setEnabled);
 
   setOrder(Order::Name);
-  resize(720, 420);
+  resize(700, 320);
 }
 
 DatabaseSelectionWindow::~DatabaseSelectionWindow() {
@@ -156,7 +156,8 @@ void DatabaseSelectionWindow::setOrder(Order order) {
   const int key = order == Order::Name ? ForumsRecord::kAlphaKey : ForumsRecord::kDirKey;
   model_->setSource(session_.archive->file(file::kForums), key,
                     {"Name", "Kind", "Directory", "Messages", "Counted", "Import"}, formatForum);
-  list_->setColumnWidth(0, 260);
+  list_->setColumnWidth(0, 220);
+  for (int c = 1; c < 6; ++c) list_->setColumnWidth(c, 80);
   updateTitle();
   list_->goToRow(0);
 }

@@ -77,7 +77,7 @@ MailDatabaseListWindow::MailDatabaseListWindow(Session& session, WindowRegistry*
       (void)row;
   });
   reload();
-  resize(640, 360);
+  resize(640, 300);
 }
 
 MailDatabaseListWindow::~MailDatabaseListWindow() {

@@ -437,9 +437,12 @@ bool MainWindow::startWindow(const QString& threadName, int request) {
   QApplication::restoreOverrideCursor();
   if (!w) return false;
   if (it->second.inDesk) {
+    const QSize wanted = w->size();  // the size the window chose for itself
     QMdiSubWindow* sub = desk_->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->show();
+    // The frame of the sub-window comes on top of the window's own size.
+    sub->resize(wanted + sub->size() - sub->contentsRect().size());
     desk_->setActiveSubWindow(sub);
   } else {
     w->setAttribute(Qt::WA_DeleteOnClose);
