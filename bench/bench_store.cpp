@@ -177,6 +177,25 @@ int main(int argc, char** argv) {
   }
   file.reset();
 
+  {
+    // The same adds to a temporary file in buffered mode: no journal on disk,
+    // no sync, so this is the engine's own cost of keeping seven keys.
+    FileDesc tempFile = kFile;
+    tempFile.dir = DirClass::Temp;
+    const std::string tempPath = (dir / "IDX110.TPS").string();
+    if (!check(engine->create(tempFile, tempPath, &text), nullptr, "create")) return 1;
+    auto temp = engine->open(tempFile, tempPath, Access::ReadWrite, Sharing::Exclusive, &error, &text);
+    if (!temp) return std::fprintf(stderr, "open: %s\n", text.c_str()), 1;
+    Timer t;
+    temp->setBuffered(true);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Msg m = makeRecord(numbers[i], random);
+      if (!check(temp->add(&m), temp.get(), "add")) return 1;
+    }
+    temp->setBuffered(false);
+    report("add, 7 keys, temporary file, buffered", n, t);
+  }
+
   if (!check(engine->create(kFile, bulkPath, &text), nullptr, "create")) return 1;
   auto bulk = engine->open(kFile, bulkPath, Access::ReadWrite, Sharing::Exclusive, &error, &text);
   if (!bulk) return std::fprintf(stderr, "open: %s\n", text.c_str()), 1;
