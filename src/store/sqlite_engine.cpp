@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <tuple>
 
 #include "store/lock_file.h"
 #include "store/sqlite_connection.h"
@@ -154,9 +155,13 @@ std::unique_ptr<RecordFile> SqliteEngine::open(const FileDesc& desc, const std::
 }
 
 // The files of a transaction are gathered on the home connection of one of
-// them (the first that is not a temporary file, so that SQLite's master
-// journal lies beside durable files); every other file there is sent home,
-// so that BEGIN IMMEDIATE locks exactly the named files.
+// them; every other file there is sent home, so that BEGIN IMMEDIATE locks
+// exactly the named files. SQLite takes the write locks one database after
+// the other (main first, then in the order of attachment) and waits for each
+// while holding the earlier ones, so every process takes them in one global
+// order: durable files before temporary ones (which also puts the master
+// journal beside durable files), then by device and inode. Two transactions
+// over the same files can then never wait for each other in a circle.
 int SqliteEngine::begin(int timeoutSeconds, std::span<RecordFile* const> files) {
   if (state_->txnConn) return fail(err::kDriverError, "a transaction is already open");
   if (files.empty() || files.size() > 10) return fail(err::kDriverError, "a transaction takes 1 to 10 files");
@@ -167,19 +172,26 @@ int SqliteEngine::begin(int timeoutSeconds, std::span<RecordFile* const> files) 
       return fail(err::kDriverError, "the file was not opened by this engine");
     if (std::find(named.begin(), named.end(), file) == named.end()) named.push_back(file);
   }
-  SqliteRecordFile* primary = named.front();
-  for (SqliteRecordFile* f : named)
-    if (!f->temporary()) {
-      primary = f;
-      break;
-    }
-  Connection* target = primary->home();
+  std::sort(named.begin(), named.end(), [](const SqliteRecordFile* a, const SqliteRecordFile* b) {
+    return std::make_tuple(a->temporary(), a->device(), a->inode()) <
+           std::make_tuple(b->temporary(), b->device(), b->inode());
+  });
+  Connection* target = named.front()->home();
   std::string text;
   for (SqliteRecordFile* f : named)
     if (int rc = f->commitBuffer(&text)) return fail(engineCode(rc), text);
+  // Guests that are not named go home; so do all guests when the named ones
+  // are not attached in lock order.
+  const std::vector<SqliteRecordFile*> wanted(named.begin() + 1, named.end());
+  bool inOrder = true;
+  for (std::size_t i = 0, w = 0; i < target->guests.size(); ++i) {
+    const auto it = std::find(wanted.begin(), wanted.end(), target->guests[i]);
+    if (it == wanted.end()) continue;
+    if (static_cast<std::size_t>(it - wanted.begin()) != w++) inOrder = false;
+  }
   for (std::size_t i = target->guests.size(); i-- > 0;) {
     SqliteRecordFile* guest = target->guests[i];
-    if (std::find(named.begin(), named.end(), guest) == named.end())
+    if (!inOrder || std::find(wanted.begin(), wanted.end(), guest) == wanted.end())
       if (int rc = guest->moveTo(guest->home(), &text)) return fail(engineCode(rc), text);
   }
   for (SqliteRecordFile* f : named)

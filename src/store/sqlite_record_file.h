@@ -70,6 +70,8 @@ class SqliteRecordFile final : public RecordFile {
 
   // --- used by the engine ---------------------------------------------------
   bool sameFile(dev_t device, ino_t inode) const { return device_ == device && inode_ == inode; }
+  dev_t device() const { return device_; }
+  ino_t inode() const { return inode_; }
   bool temporary() const { return layout_.desc().dir == DirClass::Temp; }
   Connection* home() { return &home_; }
   /// Makes `target` serve this file (attaching or detaching as needed).
