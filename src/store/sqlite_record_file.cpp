@@ -20,6 +20,9 @@ namespace {
 constexpr int kFirstBatch = 8;
 constexpr int kMaxBatch = 512;
 constexpr int kMaxMemoBatch = 32;
+// A batch older than this is read again, so that a cursor kept for a while
+// sees what other users changed meanwhile.
+constexpr auto kBatchLifetime = std::chrono::milliseconds(500);
 
 // Resets a statement when the scope ends, so that no statement (and no read
 // lock) stays open between calls.
@@ -310,6 +313,7 @@ int SqliteRecordFile::fetch(bool forward, bool withMemo) {
   batchForward_ = forward;
   batchMemo_ = withMemo;
   batchGen_ = writeGen_;
+  batchTime_ = std::chrono::steady_clock::now();
   batchLimit_ = std::min(batchLimit_ * 4, kMaxBatch);
   return 0;
 }
@@ -319,7 +323,8 @@ int SqliteRecordFile::step(bool forward, void* rec, std::string* memo) {
     memo->clear();
     memo = nullptr;
   }
-  const bool usable = batchGen_ == writeGen_ && batchForward_ == forward && (batchMemo_ || !memo);
+  const bool usable = batchGen_ == writeGen_ && batchForward_ == forward && (batchMemo_ || !memo) &&
+                      std::chrono::steady_clock::now() - batchTime_ < kBatchLifetime;
   if (!usable || (batchNext_ == batchCount_ && !batchEnded_)) {
     if (int rc = fetch(forward, memo != nullptr)) return rc;
   }

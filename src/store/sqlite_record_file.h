@@ -7,11 +7,13 @@
 // the value given to setByKey(). next() reads the first record after the
 // boundary, previous() the last one before it, each with index seeks (see
 // Scan below). Rows are fetched in
-// batches that grow from 8 to 512; any write to the file drops the batch and
-// the next step continues from the boundary.
+// batches that grow from 8 to 512; any write to the file through this
+// engine drops the batch, and so does age (other users' writes show up within
+// half a second); the next step then continues from the boundary.
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -155,6 +157,7 @@ class SqliteRecordFile final : public RecordFile {
   bool batchForward_ = true;
   bool batchMemo_ = false;
   bool batchEnded_ = false;  // the batch reached the end of the file
+  std::chrono::steady_clock::time_point batchTime_;  // when the batch was read
   uint64_t batchGen_ = 0;
   uint64_t writeGen_ = 1;    // batchGen_ == writeGen_ while the batch is valid
 };
