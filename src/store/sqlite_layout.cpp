@@ -111,12 +111,8 @@ std::string TableLayout::createTablesSql(const std::string& schema) const {
 }
 
 std::string TableLayout::createIndexSql(const std::string& schema, int key) const {
-  const KeyDesc& k = desc_->keys[key];
-  std::string sql = std::string("CREATE ") + (k.unique ? "UNIQUE " : "") + "INDEX " + schema + ".k" +
-                    std::to_string(key) + " ON rec(";
-  for (std::size_t i = 0; i < k.components.size(); ++i)
-    sql += (i ? ", " : "") + componentColumn(k.components[i]);
-  return sql + ")";
+  return std::string("CREATE ") + (desc_->keys[key].unique ? "UNIQUE " : "") + "INDEX " + schema + ".k" +
+         std::to_string(key) + " ON rec(" + keyColumns(key) + ")";
 }
 
 std::string TableLayout::dropIndexSql(const std::string& schema, int key) const {
@@ -145,10 +141,10 @@ std::string TableLayout::keyEquality(int key) const {
   return s;
 }
 
-std::string TableLayout::keyTuple(int key) const {
+std::string TableLayout::keyColumns(int key) const {
   std::string s;
-  for (const KeyComponent& c : desc_->keys[key].components) s += (s.empty() ? "(" : ", ") + componentColumn(c);
-  return s + ")";
+  for (const KeyComponent& c : desc_->keys[key].components) s += (s.empty() ? "" : ", ") + componentColumn(c);
+  return s;
 }
 
 std::string TableLayout::keyPlaceholders(int key) const {

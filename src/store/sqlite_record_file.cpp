@@ -357,14 +357,13 @@ int SqliteRecordFile::skip(int n) {
 
 // --- direct reads ---------------------------------------------------------------------
 
-int SqliteRecordFile::readRow(sqlite3_stmt* st, void* rec, std::string* memo, Position* pos) {
+void SqliteRecordFile::readRow(sqlite3_stmt* st, void* rec, std::string* memo, Position* pos) {
   layout_.readRecord(st, rec);
   *pos = sqlite3_column_int64(st, layout_.rowidColumn());
   if (memo) {
     const auto* data = static_cast<const char*>(sqlite3_column_blob(st, layout_.memoColumn()));
     memo->assign(data ? data : "", sqlite3_column_bytes(st, layout_.memoColumn()));
   }
-  return 0;
 }
 
 int SqliteRecordFile::readByPosition(Position pos, void* rec, std::string* memo) {
@@ -481,10 +480,8 @@ int SqliteRecordFile::buildKeys() {
     rc = execSql(db, layout_.dropIndexSql(schema_, k), &text);
     if (rc == SQLITE_OK && desc().keys[k].unique) {
       // Keep the first inserted record of every key value.
-      std::string group = layout_.orderColumns(k, false);
-      group.resize(group.size() - std::string(", rowid").size());
       rc = execSql(db, "DELETE FROM " + table() + " WHERE rowid NOT IN (SELECT min(rowid) FROM " + table() +
-                           " GROUP BY " + group + ")",
+                           " GROUP BY " + layout_.keyColumns(k) + ")",
                    &text);
       dropped += sqlite3_changes(db);
     }

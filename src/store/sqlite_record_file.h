@@ -109,7 +109,7 @@ class SqliteRecordFile final : public RecordFile {
   int fetch(bool forward, bool withMemo);
   int runScan(Scan scan, bool withMemo, int limit, int* n);
   int readByPosition(Position pos, void* rec, std::string* memo);
-  int readRow(sqlite3_stmt* st, void* rec, std::string* memo, Position* pos);
+  void readRow(sqlite3_stmt* st, void* rec, std::string* memo, Position* pos);
   int writeAllowed();
   int ensureBufferTxn();
   int insert(const void* rec, const std::string* memo);
