@@ -52,8 +52,10 @@ int createTables(sqlite3* db, const TableLayout& layout, std::string* text) {
     rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
     sqlite3_finalize(st);
   }
-  if (rc == SQLITE_OK) rc = execSql(db, "COMMIT", text);
-  else *text = sqlite3_errmsg(db);
+  if (rc == SQLITE_OK)
+    rc = execSql(db, "COMMIT", text);
+  else
+    *text = sqlite3_errmsg(db);
   return rc;
 }
 
@@ -86,7 +88,8 @@ int SqliteEngine::create(const FileDesc& desc, const std::string& path, std::str
   const TableLayout layout(desc);
   if (!layout.fault().empty()) return text = layout.fault(), done(err::kBadFieldType);
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && findOpen(*state_, st)) return text = "the file is open", done(err::kAlreadyOpen);
+  if (::stat(path.c_str(), &st) == 0 && findOpen(*state_, st))
+    return text = "the file is open", done(err::kAlreadyOpen);
 
   // Nobody else may have the file open while it is replaced.
   auto lockFile = LockFile::forRecordFile(path);
@@ -100,12 +103,12 @@ int SqliteEngine::create(const FileDesc& desc, const std::string& path, std::str
   } unlock{*lockFile, &token};
 
   if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-    return text = "cannot replace " + path, done(errno == EACCES || errno == EPERM ? err::kAccessDenied
-                                                                                 : err::kDriverError);
+    return text = "cannot replace " + path,
+           done(errno == EACCES || errno == EPERM ? err::kAccessDenied : err::kDriverError);
   ::unlink((path + "-journal").c_str());
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc == SQLITE_OK && !desc.password.empty())
     rc = execSql(db, "PRAGMA key = \"" + rawKeyFor(desc.password) + "\"", &text);
   else if (rc != SQLITE_OK)
@@ -239,6 +242,8 @@ int SqliteEngine::rollback() {
   return 0;
 }
 
-std::unique_ptr<Engine> makeSqliteEngine() { return std::make_unique<SqliteEngine>(); }
+std::unique_ptr<Engine> makeSqliteEngine() {
+  return std::make_unique<SqliteEngine>();
+}
 
 }  // namespace vn::store

@@ -91,7 +91,16 @@ class SqliteRecordFile final : public RecordFile {
   // then the key values beyond it (kAfter, kBefore); each part is one index
   // seek. (SQLite of this version does not seek on a row value that ends in
   // rowid.) Physical order needs only the first part.
-  enum Scan : int { kFromStart, kFromEnd, kGroupAfter, kGroupFrom, kGroupBefore, kAfter, kBefore, kScanKinds };
+  enum Scan : int {
+    kFromStart,
+    kFromEnd,
+    kGroupAfter,
+    kGroupFrom,
+    kGroupBefore,
+    kAfter,
+    kBefore,
+    kScanKinds
+  };
   // Fixed statement slots; key and scan statements follow them.
   enum Slot : int { kInsert, kUpdateMemo, kUpdate, kDelete, kByPos, kByPosMemo, kCount, kFixedSlots };
 
@@ -156,10 +165,10 @@ class SqliteRecordFile final : public RecordFile {
   int batchLimit_ = 8;
   bool batchForward_ = true;
   bool batchMemo_ = false;
-  bool batchEnded_ = false;  // the batch reached the end of the file
+  bool batchEnded_ = false;                          // the batch reached the end of the file
   std::chrono::steady_clock::time_point batchTime_;  // when the batch was read
   uint64_t batchGen_ = 0;
-  uint64_t writeGen_ = 1;    // batchGen_ == writeGen_ while the batch is valid
+  uint64_t writeGen_ = 1;  // batchGen_ == writeGen_ while the batch is valid
 };
 
 }  // namespace vn::store

@@ -188,7 +188,8 @@ TEST_F(EngineCursor, WritesThroughTheCursor) {
     auto other = makeSqliteEngine();
     int error = 0;
     std::string text;
-    auto theirs = other->open(kMsgFile, dir / "IDX003.TPS", Access::ReadWrite, Sharing::Shared, &error, &text);
+    auto theirs =
+        other->open(kMsgFile, dir / "IDX003.TPS", Access::ReadWrite, Sharing::Shared, &error, &text);
     ASSERT_TRUE(theirs) << text;
     Msg four = msg(4);
     ASSERT_EQ(theirs->add(&four), 0);

@@ -86,7 +86,8 @@ TEST_F(EngineFiles, OpenConflictsInsideTheProcess) {
   int error = 0;
   auto shared = other->open(kMsgFile, path, Access::ReadOnly, Sharing::Shared, &error, &text);
   EXPECT_EQ(error, 0) << text;
-  auto exclusive = other->open(kMsgFile, dir / "IDX003.TPS", Access::ReadWrite, Sharing::Exclusive, &error, &text);
+  auto exclusive =
+      other->open(kMsgFile, dir / "IDX003.TPS", Access::ReadWrite, Sharing::Exclusive, &error, &text);
   EXPECT_FALSE(exclusive);
   EXPECT_EQ(error, err::kAlreadyOpen);  // same engine, same file
   shared.reset();

@@ -38,7 +38,8 @@ TEST_F(EngineTransaction, CommitAndRollbackOverTwoFiles) {
   auto reader = makeSqliteEngine();  // another user of the same files
   int error = 0;
   std::string text;
-  auto otherView = reader->open(kMsgFile, dir / "IDX003.TPS", Access::ReadOnly, Sharing::Shared, &error, &text);
+  auto otherView =
+      reader->open(kMsgFile, dir / "IDX003.TPS", Access::ReadOnly, Sharing::Shared, &error, &text);
   ASSERT_TRUE(otherView) << text;
 
   RecordFile* both[] = {msgs.get(), texts.get()};
