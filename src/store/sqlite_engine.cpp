@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <tuple>
 
 #include "store/lock_file.h"
@@ -102,12 +103,13 @@ int SqliteEngine::create(const FileDesc& desc, const std::string& path, std::str
     ~Unlock() { f.unlock(LockFile::kSharingByte, owner); }
   } unlock{*lockFile, &token};
 
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-    return text = "cannot replace " + path,
-           done(errno == EACCES || errno == EPERM ? err::kAccessDenied : err::kDriverError);
-  ::unlink((path + "-journal").c_str());
+  // The new file is built under another name and renamed over the old one,
+  // so that a crash leaves either the old file or the complete new one.
+  const std::string building = path + ".new";
+  ::unlink(building.c_str());
+  ::unlink((building + "-journal").c_str());
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db,
+  int rc = sqlite3_open_v2(building.c_str(), &db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc == SQLITE_OK && !desc.password.empty())
     rc = execSql(db, "PRAGMA key = \"" + rawKeyFor(desc.password) + "\"", &text);
@@ -116,11 +118,19 @@ int SqliteEngine::create(const FileDesc& desc, const std::string& path, std::str
   if (rc == SQLITE_OK) rc = configureDatabase(db, "main", desc.dir == DirClass::Temp, &text);
   if (rc == SQLITE_OK) rc = createTables(db, layout, &text);
   sqlite3_close_v2(db);
+  ::unlink((building + "-journal").c_str());
   if (rc != SQLITE_OK) {
-    ::unlink(path.c_str());
+    ::unlink(building.c_str());
     const int code = ::access(directoryOf(path).c_str(), W_OK) != 0 ? err::kAccessDenied : engineCode(rc);
     return done(code == err::kNone ? err::kDriverError : code);
   }
+  if (::rename(building.c_str(), path.c_str()) != 0) {
+    text = "cannot replace " + path + ": " + std::strerror(errno);
+    const int code = errno == EACCES || errno == EPERM ? err::kAccessDenied : err::kDriverError;
+    ::unlink(building.c_str());
+    return done(code);
+  }
+  ::unlink((path + "-journal").c_str());  // belonged to the replaced file
   return done(0);
 }
 
