@@ -22,8 +22,11 @@
 #include "store/fixed_string.h"
 
 namespace vn {
+namespace store {
 struct NewHRRecord;  // store/records.h: one message of the temporary import file
-class UserChannel;   // store/user_channel.h
+}  // namespace store
+using store::NewHRRecord;
+class UserChannel;  // store/user_channel.h
 }  // namespace vn
 
 namespace vn::readers {
@@ -34,11 +37,11 @@ enum class DatabaseKind : uint8_t { None = 0, Forum = 1, Mail = 2, Newsgroup = 3
 /// What the target resolver answers for a message's forum, newsgroup or
 /// folder name.
 struct TargetInfo {
-  uint32_t id = 0;       // FOR:ID of the target database -> NHR:INTERNAL
-  bool include = false;  // false: the message is skipped and counted as skipped
+  uint32_t id = 0;                   // FOR:ID of the target database -> NHR:INTERNAL
+  bool include = false;              // false: the message is skipped and counted as skipped
   DatabaseKind kind = DatabaseKind::None;
-  uint32_t sectionNumber = 0;    // newsgroups: the target entry's identifier -> NHR:SECTIONNUMBER
-  FixedString<100> sectionName;  // newsgroups: the newsgroup name -> NHR:SEC_DESCRIPTION
+  uint32_t sectionNumber = 0;        // newsgroups: the target entry's identifier -> NHR:SECTIONNUMBER
+  FixedString<100> sectionName;      // newsgroups: the newsgroup name -> NHR:SEC_DESCRIPTION
 };
 
 /// The target list's plain lookup: is a database of this name met in this
@@ -122,25 +125,23 @@ class OwnerSource {
 
 /// The options of the running import (import job or batch).
 struct ImportOptions {
-  uint8_t formatCode = 0;      // code of the source format
-  FixedString<22> formatName;  // e.g. "Agent News", "Pegasus", "AOL"
-  uint32_t targetForum = 0;    // target forum database chosen (FOR:ID, 0 none)
-  uint32_t targetMail = 0;     // target Mail database (FOR:ID, 0 none)
-  bool importMail = false;     // message kinds to import
+  uint8_t formatCode = 0;           // code of the source format
+  FixedString<22> formatName;       // e.g. "Agent News", "Pegasus", "AOL"
+  uint32_t targetForum = 0;         // target forum database chosen (FOR:ID, 0 none)
+  uint32_t targetMail = 0;          // target Mail database (FOR:ID, 0 none)
+  bool importMail = false;          // message kinds to import
   bool importForum = false;
   bool importNewsgroup = false;
-  uint8_t messageFilter = 0;     // filter choice passed to the readers
-  bool reimportAllowed = false;  // forum messages already in the register are imported again
-  uint32_t mailTopic = 0;        // topic attached to every imported mail (0 none)
-  uint32_t recordsPerStep = 50;  // import quantum: messages or records per reader call
+  uint8_t messageFilter = 0;        // filter choice passed to the readers
+  bool reimportAllowed = false;     // forum messages already in the register are imported again
+  uint32_t mailTopic = 0;           // topic attached to every imported mail (0 none)
+  uint32_t recordsPerStep = 50;     // import quantum: messages or records per reader call
 };
 
 /// Everything a reader step may use. The import engine implements it; the
 /// reader step itself gets this context, its phase byte, the source path and
 /// a progress value (bytes or records done).
-class ReaderContext : public TargetResolver,
-                      public IdentifierCounter,
-                      public TempFileWriter,
+class ReaderContext : public TargetResolver, public IdentifierCounter, public TempFileWriter,
                       public ImportRegister {
  public:
   /// The options of this import.

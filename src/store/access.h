@@ -73,6 +73,10 @@ bool uppDat(Archive& a, int file, RecordOp op, int mode);
 /// `code` and engine text `engineText` (lines separated by "\r\n").
 std::string uppDatText(RecordOp op, int code, const std::string& engineText);
 
+/// True when every field of two records of `desc` holds the same bytes
+/// (padding between fields is not compared).
+bool sameRecord(const FileDesc& desc, const void* x, const void* y);
+
 // --- holds and interactive saves -------------------------------------------
 
 /// Holds the record of `file` last read for this process (waiting at most one

@@ -16,8 +16,8 @@ constexpr const char* kRolledBack = "The last transaction is rolled back.";
 // The memo of `file` when the file has one, else null.
 std::string* memoOf(Archive& a, int file) { return findFile(file)->memo ? &a.memo(file) : nullptr; }
 
-// True when every field of two records holds the same bytes (padding between
-// fields is not compared).
+}  // namespace
+
 bool sameRecord(const FileDesc& desc, const void* x, const void* y) {
   const auto* p = static_cast<const unsigned char*>(x);
   const auto* q = static_cast<const unsigned char*>(y);
@@ -27,8 +27,6 @@ bool sameRecord(const FileDesc& desc, const void* x, const void* y) {
   }
   return true;
 }
-
-}  // namespace
 
 std::string uppDatText(RecordOp op, int code, const std::string& engineText) {
   std::string text;

@@ -44,6 +44,17 @@ constexpr int kLoadImportDir = 23, kSetImportDir = 24, kGetImportDir = 25, kSave
 /// that fails shows Neo texts 27 and 28. True on success.
 bool konfig(Archive& a, int operation, int setting, int32_t* value, std::string* text = nullptr);
 
+/// Which store a setting number belongs to.
+enum class SettingGroup {
+  None,       // no setting of that number
+  General,    // Konfig 1-4 (control record 1)
+  Display,    // Konfig 6-9 (record 9); 33 to 36 are fonts: name in text, size in value
+  ImportDir,  // Konfig 23-26 (record 20): setting 14
+  Path,       // AutoPath (record 4): settings 17 and 18
+  WordIndex,  // WSVars (record 10): options 44 and 49 to 56
+};
+SettingGroup settingGroup(int setting);
+
 /// Convenience: the value of a general setting (loads the settings when they
 /// are not loaded yet).
 int32_t generalSetting(Archive& a, int setting);
@@ -69,10 +80,10 @@ int32_t speedTableValue(int n, int level);
 int32_t setDate(Archive& a, std::string* label, std::string* picture);
 int32_t setTime(Archive& a, std::string* label, std::string* picture);
 
-/// The display picture of a date (setting 10) or time (setting 13) format:
-/// "@D2" style pictures are not used here; the pictures are strftime formats
-/// ("%m-%d-%Y", "%H:%M", …). "Windows setting" is the user's locale short
-/// format ("%x" / "%X"). Empty for an unknown value.
+/// The display picture of a date (setting 10) or time (setting 13) format as
+/// a strftime format ("%m-%d-%Y", "%H:%M", …). "Windows setting" is the short
+/// format of the user's locale ("%x" / "%X"), ISO under the C locale. Empty
+/// for an unknown value.
 std::string datePicture(int32_t setting10);
 std::string timePicture(int32_t setting13);
 /// A date serial / time serial shown with the current display setting.
@@ -90,12 +101,12 @@ constexpr int kLoad = 1, kSet = 2, kGet = 3, kSave = 4;
 }  // namespace wsvars_op
 
 /// WSVars: loads (creating record 10 with the defaults when missing; restoring
-/// every default when option 49 is found blank), sets, gets or saves the
-/// word-index options: 44 (text, 100 characters) in `text`; 49 and 51 to 56
-/// (bytes) in `byteValue`; 50 (long) in `longValue`. Saving also writes the
-/// character tables held in `tables` (when not null). Load sets
-/// Archive::masIdxPath from option 44 (Mem:FileDir when blank). True on
-/// success.
+/// every default when option 49 is found blank or flag 56 unset), sets, gets
+/// or saves the word-index options: 44 (text, 100 characters) in `text`; 49
+/// and 51 to 56 (bytes) in `byteValue`; 50 (long) in `longValue`. Load and
+/// set of 44 make Archive::masIdxPath option 44 (Mem:FileDir when blank).
+/// The character tables are saved with saveCharTables(). An option number
+/// outside the table halts. True on success.
 bool wsVars(Archive& a, int operation, int option, std::string* text = nullptr, uint8_t* byteValue = nullptr,
             int32_t* longValue = nullptr);
 
