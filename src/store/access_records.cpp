@@ -14,7 +14,9 @@ namespace {
 constexpr const char* kRolledBack = "The last transaction is rolled back.";
 
 // The memo of `file` when the file has one, else null.
-std::string* memoOf(Archive& a, int file) { return findFile(file)->memo ? &a.memo(file) : nullptr; }
+std::string* memoOf(Archive& a, int file) {
+  return findFile(file)->memo ? &a.memo(file) : nullptr;
+}
 
 }  // namespace
 
@@ -114,7 +116,9 @@ int holdRec(Archive& a, int file, int key, bool byKey) {
     std::vector<unsigned char> keyValues(static_cast<const unsigned char*>(rec),
                                          static_cast<const unsigned char*>(rec) + desc.recordSize);
     const Position pos = f->position();
-    auto reread = [&] { return byKey ? f->get(key, keyValues.data(), rec, memo) : f->getByPosition(pos, rec, memo); };
+    auto reread = [&] {
+      return byKey ? f->get(key, keyValues.data(), rec, memo) : f->getByPosition(pos, rec, memo);
+    };
     code = reread();
     if (code == err::kNone) code = f->hold(1);
     if (code == err::kNone) {
@@ -127,7 +131,8 @@ int holdRec(Archive& a, int file, int key, bool byKey) {
   switch (code) {
     case err::kNotAvailable:
     case err::kRecordNotFound:
-      ch.message(name, "The record has been deleted by another user!\r\n                   Update is cancelled!");
+      ch.message(name,
+                 "The record has been deleted by another user!\r\n                   Update is cancelled!");
       break;
     case err::kRecordHeld:
       ch.message("The record is not accessible!",

@@ -27,7 +27,9 @@ Paths Archive::paths() const {
   return p;
 }
 
-std::string Archive::fullName(int number) const { return recordFileName(number, paths(), fileTmpName); }
+std::string Archive::fullName(int number) const {
+  return recordFileName(number, paths(), fileTmpName);
+}
 
 namespace {
 
@@ -49,7 +51,9 @@ Archive::Slot& Archive::slot(int number) {
   return slots_[static_cast<std::size_t>(number)];
 }
 
-RecordFile* Archive::file(int number) { return slot(number).file.get(); }
+RecordFile* Archive::file(int number) {
+  return slot(number).file.get();
+}
 
 void* Archive::buffer(int number) {
   Slot& s = slot(number);

@@ -147,10 +147,8 @@ class Archive {
   /// The same for record structs that name their file (R::kFile), e.g.
   /// archive.rec<MsgNmbrRecord>().
   template <class R>
-    requires requires { R::kFile; }
-  R& rec() {
-    return rec<R>(R::kFile);
-  }
+  requires requires { R::kFile; }
+  R& rec() { return rec<R>(R::kFile); }
 
  private:
   UserChannel* channel_;

@@ -34,7 +34,8 @@ uint32_t nextDirNumber(Archive& a) {
   RecordFile* f = a.file(file::kForums);
   ForumsRecord& rec = a.rec<ForumsRecord>();
   uint32_t n = 1;
-  if (f->setStart(ForumsRecord::kDirKey) == err::kNone && f->previous(&rec) == err::kNone) n = rec.dirNumber + 1;
+  if (f->setStart(ForumsRecord::kDirKey) == err::kNone && f->previous(&rec) == err::kNone)
+    n = rec.dirNumber + 1;
   std::error_code ec;
   while (std::filesystem::exists(a.fileDir + "/F" + std::to_string(n), ec)) ++n;
   return n;
