@@ -47,7 +47,7 @@ enum class Purpose { Use, Empty, Pack, Test };
 // failure that cannot be repaired halts.
 std::unique_ptr<RecordFile> openWithRepairs(Archive& a, int number, Access access, Sharing sharing,
                                             Purpose purpose) {
-  const FileDesc& desc = *findFile(number);
+  const FileDesc& desc = a.desc(number);
   const std::string name = a.fullName(number);
   a.fileName = name;
   UserChannel& ch = a.channel();

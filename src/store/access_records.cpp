@@ -15,7 +15,7 @@ constexpr const char* kRolledBack = "The last transaction is rolled back.";
 
 // The memo of `file` when the file has one, else null.
 std::string* memoOf(Archive& a, int file) {
-  return findFile(file)->memo ? &a.memo(file) : nullptr;
+  return a.desc(file).memo ? &a.memo(file) : nullptr;
 }
 
 }  // namespace
@@ -104,7 +104,7 @@ bool uppDat(Archive& a, int file, RecordOp op, int mode) {
 
 int holdRec(Archive& a, int file, int key, bool byKey) {
   RecordFile* f = a.file(file);
-  const FileDesc& desc = *findFile(file);
+  const FileDesc& desc = a.desc(file);
   void* rec = a.buffer(file);
   std::string* memo = memoOf(a, file);
   UserChannel& ch = a.channel();
@@ -147,7 +147,7 @@ int holdRec(Archive& a, int file, int key, bool byKey) {
 
 bool saveRec(Archive& a, int file, int key, SaveKind kind, void* kept, const void* edited,
              const std::string* editedMemo) {
-  const FileDesc& desc = *findFile(file);
+  const FileDesc& desc = a.desc(file);
   void* rec = a.buffer(file);
   std::string* memo = memoOf(a, file);
   if (kind == SaveKind::New) {
