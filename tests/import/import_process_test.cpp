@@ -7,6 +7,7 @@
 
 #include "import_fixture.h"
 #include "store/date_serial.h"
+#include "store/settings.h"
 
 namespace vn::import::test {
 namespace {
@@ -103,6 +104,16 @@ TEST_F(ImportProcessTest, IdenticalMailIsSkippedButLongerTextIsImported) {
   EXPECT_EQ(jane.toCount, 1u);
   EXPECT_EQ(fx.catalogue("My Mail").msgCount, 4u);
   EXPECT_EQ(fx.catalogue("My Mail").countFlag, 0);
+
+  // With the completion message switched on (setting 32) the time is shown.
+  EXPECT_FALSE(fx.user.sawText("The time for completion was: "));
+  int32_t on = 1;
+  ASSERT_TRUE(store::konfig(fx.archive(), store::konfig_op::kSetDisplay, 32, &on));
+  r = fx.run({"b.mbx"}, job);
+  EXPECT_EQ(r.skipped, 3u);
+  EXPECT_TRUE(fx.user.saw(" Import Processing ",
+                          "The time for completion was: " + std::to_string(r.seconds) + " seconds"))
+      << fx.user.dump();
 }
 
 TEST_F(ImportProcessTest, CarbonCopiesAndMailTopic) {
