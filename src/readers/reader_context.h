@@ -24,8 +24,9 @@
 namespace vn {
 namespace store {
 struct NewHRRecord;  // store/records.h: one message of the temporary import file
-}
-class UserChannel;   // store/user_channel.h
+}  // namespace store
+using store::NewHRRecord;
+class UserChannel;  // store/user_channel.h
 }  // namespace vn
 
 namespace vn::readers {
@@ -88,7 +89,7 @@ class TempFileWriter : public TempIdWriter {
  public:
   /// Appends one message to NewHR (without key update). `text` is the memo
   /// NHR:MSGTEXT, at most 64,000 bytes.
-  virtual bool appendNewHR(const store::NewHRRecord& record, std::string_view text) = 0;
+  virtual bool appendNewHR(const NewHRRecord& record, std::string_view text) = 0;
   /// Appends one further receiver of a mail to the temporary carbon-copy file
   /// (CCT:MAILID = the mail's NHR:REFNUMBER; recipType "CC" or "BC").
   virtual bool writeCarbonCopy(uint32_t mailId, std::string_view name, std::string_view address,
