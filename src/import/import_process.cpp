@@ -67,13 +67,18 @@ struct ImportProcess::Impl {
   uint32_t quantum = 50;
 
   std::unique_ptr<ImportSession> session;
-  std::unique_ptr<Reader> reader;
+  std::unique_ptr<readers::ReaderStep> reader;
   std::unique_ptr<TargetMover> mover;
   std::vector<std::string> dirs;
   std::size_t nextDir = 0;
   std::vector<SourceFile> files;
   std::size_t nextFile = 0;
-  ReaderCall call;
+  struct {
+    uint8_t phase = 0;
+    std::string path;
+    uint64_t progress = 0;
+    uint64_t total = 0;
+  } call;  // the reader's state for the current file
   std::vector<uint32_t> targets;
   std::size_t nextTarget = 0;
   std::vector<int> passes;
@@ -123,7 +128,7 @@ void ImportProcess::Impl::start() {
     finish(ImportOutcome::Failed);
     return;
   }
-  if (!session->begin() || !reader->start(*session)) {
+  if (!session->begin()) {
     finish(ImportOutcome::Failed);
     return;
   }
@@ -168,7 +173,7 @@ void ImportProcess::Impl::openNextFile() {
     return;
   }
   const SourceFile& f = files[nextFile++];
-  call = ReaderCall{};
+  call = {};
   call.path = f.path;
   call.total = f.size;
   if (!outlook()) {
@@ -187,7 +192,7 @@ void ImportProcess::Impl::openNextFile() {
 }
 
 void ImportProcess::Impl::read() {
-  const bool finished = reader->step(*session, call);
+  const bool finished = reader->step(*session, call.phase, call.path, call.progress);
   progress.done = call.progress;
   progress.total = call.total;
   progress.line = call.phase == kPhaseFirstPass    ? "Pre-import first pass"
