@@ -252,13 +252,14 @@ TEST_F(ImportProcessTest, NewsgroupReplyBeforeParentReservesTheParentsNumber) {
   const auto parent =
       std::find_if(msgs.begin(), msgs.end(), [&](const auto& m) { return m.msgNumber == reserved; });
   ASSERT_NE(parent, msgs.end());
+  const store::MsgNmbrRecord parentRecord = *parent;
   EXPECT_EQ(fx.text("comp.lang.c", reserved), "body of <p1@x>");
   // A reply whose parent is in the archive is addressed to the parent's sender.
   (*fx.table)["3.nch"] = {news("<r3@x>", "<p1@x>", "Re: pointers", "Dora")};
   ASSERT_EQ(fx.run({"3.nch"}).imported, 1u);
   msgs = fx.messages("comp.lang.c");
-  EXPECT_EQ(msgs.back().toId, parent->fromId);
-  EXPECT_EQ(msgs.back().threadNumber, parent->threadNumber);
+  EXPECT_EQ(msgs.back().toId, parentRecord.fromId);
+  EXPECT_EQ(msgs.back().threadNumber, parentRecord.threadNumber);
 }
 
 TEST_F(ImportProcessTest, NoMessagesAndStopQuestions) {
