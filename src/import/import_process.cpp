@@ -65,6 +65,7 @@ struct ImportProcess::Impl {
   ImportProgress progress;
   ImportResult result;
   uint32_t quantum = 50;
+  FreeSpaceProbe freeSpace = freeBytes;
 
   std::unique_ptr<ImportSession> session;
   std::unique_ptr<readers::ReaderStep> reader;
@@ -213,7 +214,8 @@ void ImportProcess::Impl::endReading() {
     finish(ImportOutcome::Failed);
     return;
   }
-  if (checkSpace(store::getFSize(a.fullName(store::file::kNewHR)), a.fileDir, a.channel())) {
+  if (checkSpaceWith(store::getFSize(a.fullName(store::file::kNewHR)), freeSpace(a.fileDir), a.fileDir,
+                     a.channel())) {
     finish(ImportOutcome::Cancelled);
     return;
   }
@@ -304,7 +306,7 @@ void ImportProcess::Impl::countPass() {
 // --- the end ------------------------------------------------------------------------------
 
 bool ImportProcess::Impl::spaceLow(const std::string& path, const char* tail) {
-  const auto free = freeBytes(path);
+  const auto free = freeSpace(path);
   if (!free || *free >= kLowSpace) return false;
   if (a.unattended()) return true;
   const Button b = a.channel().ask("Warning", lowSpaceText(*free, path, tail, false),
@@ -413,6 +415,10 @@ bool ImportProcess::stop() {
   }
   m.finish(ImportOutcome::Cancelled);
   return true;
+}
+
+void ImportProcess::setFreeSpaceProbe(FreeSpaceProbe probe) {
+  impl_->freeSpace = std::move(probe);
 }
 
 bool ImportProcess::done() const {

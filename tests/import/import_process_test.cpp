@@ -8,6 +8,7 @@
 #include "import_fixture.h"
 #include "store/date_serial.h"
 #include "store/settings.h"
+#include "support/temp_dir.h"
 
 namespace vn::import::test {
 namespace {
@@ -297,6 +298,71 @@ TEST_F(ImportProcessTest, NoMessagesAndStopQuestions) {
   q.step();
   EXPECT_TRUE(q.stop());
   EXPECT_EQ(fx.user.entries.size(), asked);
+}
+
+TEST_F(ImportProcessTest, LowFreeSpaceAsksAndCancelKeepsWhatIsDone) {
+  std::vector<TableMessage> many;
+  for (uint32_t n = 1; n <= 120; ++n) many.push_back(forum(n, 0, "Topic", "Jane Doe"));
+  (*fx.table)["many.msg"] = many;
+  vn::test::writeFile(fx.input + "/many.msg", "x");
+  const std::string tempDir = fx.archive().tempDir, fileDir = fx.archive().fileDir;
+  auto runWith = [&](const std::string& lowPath) {
+    ImportProcess p(fx.archive(), fx.job());
+    p.setFreeSpaceProbe([&](const std::string& path) {
+      return std::optional<uint64_t>(path == lowPath ? 4'999'999 : 1'000'000'000'000);
+    });
+    while (p.step()) {
+    }
+    return p.result();
+  };
+  const std::string tail =
+      " This may be too little to allow import. Running out of diskspace may corrupt the currently accessed "
+      "data "
+      "file(s).Press OK if you want to continue and Cancel if you want to abort the import!";
+
+  // While reading: Cancel ends the import before anything is moved.
+  fx.user.answers = {Button::Cancel};
+  ImportResult r = runWith(tempDir);
+  EXPECT_EQ(r.outcome, ImportOutcome::Cancelled);
+  EXPECT_TRUE(
+      fx.user.saw("Warning", "You have only 4,999,999 bytes free on disk  " + tempDir +
+                                 " This may be too little for the temporary importfile. Running out of "
+                                 "diskspace may corrupt the currently accessed data file(s).Press OK if you "
+                                 "want to continue and Cancel if you want to abort the import!"))
+      << fx.user.dump();
+  EXPECT_EQ(fx.databaseId("IBMPRO"), 0u);
+
+  // While moving: OK goes on, Cancel keeps the messages moved so far.
+  fx.user.answers = {Button::Ok, Button::Cancel};
+  r = runWith(fileDir);
+  EXPECT_EQ(r.outcome, ImportOutcome::Cancelled);
+  EXPECT_TRUE(fx.user.saw("Warning", "You have only 4,999,999 bytes free on disk  " + fileDir + tail));
+  EXPECT_EQ(r.imported, 2 * 50u);  // two ticks of the default quantum
+  EXPECT_EQ(fx.messages("IBMPRO").size(), 100u);
+  EXPECT_EQ(fx.catalogue("IBMPRO").countFlag, 1);
+
+  // Unattended, the import ends at once without a question.
+  const std::size_t shown = fx.user.entries.size();
+  fx.user.setUnattended(true);
+  r = runWith(fileDir);
+  EXPECT_EQ(r.outcome, ImportOutcome::Cancelled);
+  EXPECT_EQ(fx.user.entries.size(), shown);
+}
+
+TEST_F(ImportProcessTest, MissingChosenFileIsSkippedWithAWarning) {
+  (*fx.table)["one.msg"] = {forum(1, 0, "Alpha", "Jane Doe")};
+  vn::test::writeFile(fx.input + "/one.msg", "x");
+  ImportJob job = fx.job();
+  job.method = SelectionMethod::Files;
+  job.chosenList = "missing.msg;one.msg";
+  ImportProcess p(fx.archive(), job);
+  while (p.step()) {
+  }
+  EXPECT_EQ(p.result().imported, 1u);
+  EXPECT_TRUE(fx.user.saw("Warning!", fx.input +
+                                          "/missing.msg cannot be opened\r\nNo such file or directory\r\n" +
+                                          "This file will be skipped!"))
+      << fx.user.dump();
 }
 
 TEST_F(ImportProcessTest, FormatWithoutReaderEndsBeforeReading) {
