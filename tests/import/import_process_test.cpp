@@ -124,6 +124,7 @@ TEST_F(ImportProcessTest, CarbonCopiesAndMailTopic) {
   (*fx.table)["a.mbx"] = {m, mail("No copies", "x")};
   ImportJob job = fx.job();
   job.targetMail = box;
+  job.mailTopic = 777;
   ASSERT_EQ(fx.run({"a.mbx"}, job).imported, 2u) << fx.user.dump();
   const auto mails = fx.mails("My Mail");
   const auto copies = fx.carbonCopies("My Mail");
@@ -132,6 +133,14 @@ TEST_F(ImportProcessTest, CarbonCopiesAndMailTopic) {
   EXPECT_EQ(copies[0].mailId, mails[0].mailId);
   EXPECT_EQ(mails[0].ccr, 1);
   EXPECT_EQ(mails[1].ccr, 0);
+  const auto links = fx.topicLinks("My Mail");
+  ASSERT_EQ(links.size(), 2u);  // every imported mail carries the topic
+  EXPECT_EQ(links[0].id, 777u);
+
+  // The same mails again: skipped, and neither copies nor topic links doubled.
+  EXPECT_EQ(fx.run({"a.mbx"}, job).skipped, 2u);
+  EXPECT_EQ(fx.carbonCopies("My Mail").size(), 1u);
+  EXPECT_EQ(fx.topicLinks("My Mail").size(), 2u);
 }
 
 TEST_F(ImportProcessTest, ForumThreadsByParentAndHeading) {
