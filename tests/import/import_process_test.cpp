@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "import_fixture.h"
+#include "store/access.h"
+#include "store/catalogue.h"
 #include "store/date_serial.h"
 #include "store/settings.h"
 #include "support/temp_dir.h"
@@ -194,7 +196,22 @@ TEST_F(ImportProcessTest, CountsPerPersonThreadSectionAndDatabaseOverSeveralTarg
   for (const auto& s : fx.sections("IBMPRO")) EXPECT_EQ(s.msgCount, s.sectionNumber == 3 ? 2u : 1u);
   EXPECT_EQ(fx.catalogue("IBMPRO").msgCount, 3u);
   EXPECT_EQ(fx.catalogue("OTHERFORUM").msgCount, 1u);
-  EXPECT_EQ(fx.catalogue("OTHERFORUM").type, store::dbkind::kForum);
+  const store::ForumsRecord created = fx.catalogue("OTHERFORUM");
+  EXPECT_EQ(created.type, store::dbkind::kForum);
+  EXPECT_EQ(created.created, todaySerial());
+  EXPECT_EQ(created.wordListIndexNeedsUpdate, 1);
+  EXPECT_EQ(created.indexType, 1);
+  EXPECT_NE(created.dirNumber, fx.catalogue("IBMPRO").dirNumber);
+  // The new database's directory holds its Ref record.
+  store::Archive& a = fx.archive();
+  ASSERT_TRUE(store::selectDatabase(a, created.id));
+  store::opClose(a, store::open_mode::kShared, {store::file::kRef});
+  store::RefRecord ref;
+  ASSERT_EQ(a.file(store::file::kRef)->setStart(store::kPhysicalOrder), 0);
+  ASSERT_EQ(a.file(store::file::kRef)->next(&ref), 0);
+  EXPECT_EQ(ref.description, "OTHERFORUM");
+  EXPECT_EQ(ref.type, store::dbkind::kForum);
+  store::opClose(a, store::open_mode::kRelease, {store::file::kRef});
   EXPECT_EQ(fx.persons("OTHERFORUM").size(), 2u);  // persons belong to their database
 }
 
