@@ -85,6 +85,7 @@ struct ImportProcess::Impl {
   std::vector<int> passes;
   std::size_t nextPass = 0;
   uint64_t imported = 0;
+  uint64_t moved = 0;  // temporary records handled by the move, for the progress bar
 
   bool outlook() const { return job.formatCode == kOutlookMail; }
   bool moving() const {
@@ -256,8 +257,12 @@ void ImportProcess::Impl::openNextTarget() {
 
 void ImportProcess::Impl::move() {
   uint64_t skipped = 0;
+  const uint64_t before = imported;
   const PassStatus s = mover->moveStep(quantum, &imported, &skipped);
   session->addSkipped(skipped);
+  moved += imported - before + skipped;
+  progress.done = moved;
+  progress.total = session->readCount();
   if (s == PassStatus::Failed) {
     finish(ImportOutcome::Failed);
     return;

@@ -138,6 +138,7 @@ bool TargetMover::open(TargetEntry& target, TargetList& list, const readers::Own
   open_ = true;
   sections_.clear();
   persons_.clear();
+  threads_.clear();
   counts_.clear();
   duplicateOf_.clear();
   owner_ = PersonRef{};

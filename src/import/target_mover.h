@@ -129,7 +129,8 @@ class TargetMover {
 
   std::map<std::pair<uint32_t, std::string>, uint32_t> sections_;  // (number, name) -> SEC:SECSYSID
   std::unordered_map<std::string, PersonRef> persons_;             // identity string -> person
-  PersonRef owner_;                                                // Mail: the owner's person, once known
+  std::unordered_map<std::string, std::pair<uint32_t, std::string>> threads_;  // section + heading -> thread
+  PersonRef owner_;  // Mail: the owner's person, once known
   CountTables counts_;
   std::map<uint32_t, CountTables::PersonCounts>::iterator personIt_;
   std::map<uint32_t, uint32_t>::iterator threadIt_, sectionIt_;
