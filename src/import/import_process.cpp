@@ -438,8 +438,5 @@ const ImportProgress& ImportProcess::progress() const {
 const ImportResult& ImportProcess::result() const {
   return impl_->result;
 }
-uint32_t ImportProcess::quantum() const {
-  return impl_->quantum;
-}
 
 }  // namespace vn::import

@@ -117,8 +117,6 @@ class ImportProcess {
   ImportState state() const;
   const ImportProgress& progress() const;
   const ImportResult& result() const;
-  /// Messages per step (speed setting 30).
-  uint32_t quantum() const;
 
  private:
   struct Impl;

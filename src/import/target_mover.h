@@ -82,8 +82,6 @@ class TargetMover {
   /// Releases the target's files without updating the catalogue.
   void close();
 
-  const TargetEntry* current() const { return open_ ? &target_ : nullptr; }
-  uint32_t changesSinceCommit() const { return changes_; }
 
  private:
   struct PersonRef {
