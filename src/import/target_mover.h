@@ -82,7 +82,6 @@ class TargetMover {
   /// Releases the target's files without updating the catalogue.
   void close();
 
-
  private:
   struct PersonRef {
     uint32_t id = 0;

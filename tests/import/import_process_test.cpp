@@ -391,6 +391,36 @@ TEST_F(ImportProcessTest, MissingChosenFileIsSkippedWithAWarning) {
       << fx.user.dump();
 }
 
+TEST_F(ImportProcessTest, SecondImportOfTheInstallationDoesNotStartWhileOneRuns) {
+  std::vector<TableMessage> many;
+  for (uint32_t n = 1; n <= 120; ++n) many.push_back(forum(n, 0, "Topic", "Jane Doe"));
+  (*fx.table)["many.msg"] = many;
+  vn::test::writeFile(fx.input + "/many.msg", "x");
+  ImportProcess first(fx.archive(), fx.job());
+  while (first.step() && first.state() != ImportState::Move) {
+  }
+  ASSERT_EQ(first.state(), ImportState::Move);
+
+  vn::test::RecordingChannel otherUser;
+  store::Archive other(otherUser, store::makeSqliteEngine(), fx.dir / "data");
+  store::startArchive(other);
+  ImportProcess second(other, fx.job());
+  while (second.step()) {
+  }
+  EXPECT_EQ(second.result().outcome, ImportOutcome::Failed);
+  EXPECT_TRUE(otherUser.saw("Warning!",
+                            "Another import is running in this installation.\r\nImport will not proceed!"))
+      << otherUser.dump();
+
+  while (first.step()) {
+  }
+  EXPECT_EQ(first.result().imported, 120u);  // the first import's files were left alone
+  ImportProcess third(other, fx.job());
+  while (third.step()) {
+  }
+  EXPECT_EQ(third.result().outcome, ImportOutcome::NothingFound);  // all in the register now
+}
+
 TEST_F(ImportProcessTest, FormatWithoutReaderEndsBeforeReading) {
   ImportJob job = fx.job();
   job.formatCode = 40;  // no reader registered in this test program
