@@ -151,10 +151,10 @@ int StoreIndexFiles::appendPair(const IndexPair& pair) {
 
 int StoreIndexFiles::buildPairKeys() {
   addWithKeys_ = false;
-  if (!keysStale_) return pairs_.flush();
+  if (!keysStale_) return 0;
   if (int rc = pairs_.buildKeys()) return rc;
   keysStale_ = false;
-  return pairs_.flush();
+  return 0;
 }
 
 int StoreIndexFiles::removeLastPairs(uint64_t n) {
@@ -164,7 +164,7 @@ int StoreIndexFiles::removeLastPairs(uint64_t n) {
     if (int rc = pairs_.previous(&r)) return rc;
     if (int rc = pairs_.remove()) return rc;
   }
-  return pairs_.flush();
+  return 0;
 }
 
 int StoreIndexFiles::removePairsOfWord(uint32_t word, uint64_t* removed) {
@@ -177,8 +177,7 @@ int StoreIndexFiles::removePairsOfWord(uint32_t word, uint64_t* removed) {
     if (rc == err::kNotAvailable || (rc == 0 && r.wordId != word)) break;
     if (rc != 0) return rc;
     if (int wrc = pairs_.remove()) return wrc;
-    if (++*removed % 500 == 0)
-      if (int frc = pairs_.flush()) return frc;
+    ++*removed;
   }
   return 0;
 }
