@@ -70,6 +70,14 @@ std::vector<std::string> makeVocabulary(std::mt19937& rng, std::size_t n) {
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+/// CPU seconds (user and system) used by the process so far.
+double cpuSeconds() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
 long peakKb() {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
@@ -118,18 +126,23 @@ void measure(WordIndexFiles& files, MessageSource& source, vn::UserChannel& user
   params.full = true;
   params.batchSize = 4;
   const auto t0 = Clock::now();
+  const double cpu0 = cpuSeconds();
   IndexRun run(files, source, user, CharTables::defaults(), options, params);
   while (run.step()) {
   }
   const double indexSeconds = seconds(t0, Clock::now());
+  const double indexCpu = cpuSeconds() - cpu0;
   std::vector<std::string> ignored;
   files.loadIgnoreList(&ignored);
 
   std::printf("messages            %zu (generated; %s)\n", messages, backend.c_str());
   std::printf("text                %.1f MB\n", static_cast<double>(textBytes) / 1e6);
-  std::printf("index time          %.2f s\n", indexSeconds);
-  std::printf("messages/s          %.0f\n", static_cast<double>(messages) / indexSeconds);
-  std::printf("MB of text/s        %.2f\n", static_cast<double>(textBytes) / 1e6 / indexSeconds);
+  std::printf("index time          %.2f s wall, %.2f s CPU (the machine may be shared: see both)\n", indexSeconds,
+              indexCpu);
+  std::printf("messages/s          %.0f wall, %.0f CPU\n", static_cast<double>(messages) / indexSeconds,
+              static_cast<double>(messages) / indexCpu);
+  std::printf("MB of text/s        %.2f wall, %.2f CPU\n", static_cast<double>(textBytes) / 1e6 / indexSeconds,
+              static_cast<double>(textBytes) / 1e6 / indexCpu);
   std::printf("words / pairs       %llu / %llu (%zu moved to the ignore list)\n",
               static_cast<unsigned long long>(files.wordRecords()),
               static_cast<unsigned long long>(files.pairRecords()), ignored.size());

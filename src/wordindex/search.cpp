@@ -85,10 +85,26 @@ bool SearchEvaluation::runBlock(bool* stoppedAtLimit) {
 
   // The AND filter, then the OR filter when the OR list did not start the
   // block.
-  const int64_t skip = fromAnd ? seed : -1;
-  if (!andList.empty())
-    std::erase_if(block, [&](uint32_t m) { return !passesAnd(m, skip); });
-  if (fromAnd && !orList.empty()) std::erase_if(block, [&](uint32_t m) { return !passesOr(m); });
+  std::vector<char> present;
+  for (std::size_t k = 0; k < andList.size() && !block.empty(); ++k) {
+    if (fromAnd && static_cast<int64_t>(k) == seed) continue;
+    presence(block, andList[k], &present);
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < block.size(); ++i)
+      if ((present[i] != 0) != andList[k].negated) block[out++] = block[i];
+    block.resize(out);
+  }
+  if (fromAnd && !orList.empty() && !block.empty()) {
+    std::vector<char> keep(block.size(), 0);
+    for (const auto& e : orList) {
+      presence(block, e, &present);
+      for (std::size_t i = 0; i < block.size(); ++i) keep[i] |= (present[i] != 0) != e.negated;
+    }
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < block.size(); ++i)
+      if (keep[i]) block[out++] = block[i];
+    block.resize(out);
+  }
   noteMatchedWords(block);
   addResults(block);
   return true;
@@ -158,6 +174,33 @@ bool SearchEvaluation::scanBlock() {
   noteMatchedWords(block);
   addResults(block);
   return true;
+}
+
+void SearchEvaluation::presence(const std::vector<uint32_t>& block, const QueryEntry& e, std::vector<char>* out) {
+  out->assign(block.size(), 0);
+  if (static_cast<uint64_t>(std::max(e.count, 0)) > block.size() * kWalkFactor) {
+    for (std::size_t i = 0; i < block.size(); ++i) (*out)[i] = has(block[i], e.id);
+    return;
+  }
+  // One walk over the word's messages, matched against the sorted block.
+  std::vector<std::pair<uint32_t, uint32_t>> sorted(block.size());
+  for (std::size_t i = 0; i < block.size(); ++i) sorted[i] = {block[i], static_cast<uint32_t>(i)};
+  std::sort(sorted.begin(), sorted.end());
+  WalkPosition pos = 0;
+  bool done = false;
+  std::vector<uint32_t> chunk;
+  while (!done) {
+    chunk.clear();
+    if (files_.messagesOfWord(e.id, &pos, 4096, &chunk, &done) != 0) {
+      // Fall back to one test per message.
+      for (std::size_t i = 0; i < block.size(); ++i) (*out)[i] = has(block[i], e.id);
+      return;
+    }
+    for (uint32_t m : chunk) {
+      auto it = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(m, uint32_t{0}));
+      if (it != sorted.end() && it->first == m) (*out)[it->second] = 1;
+    }
+  }
 }
 
 bool SearchEvaluation::has(uint32_t message, uint32_t word) {

@@ -33,6 +33,9 @@ struct QueryEntry {
 
 /// Hits of a full scan per block.
 constexpr std::size_t kScanBlockHits = 1000;
+/// A filter word in at most this many times as many messages as the block
+/// holds is walked instead of tested message by message.
+constexpr uint64_t kWalkFactor = 16;
 
 class SearchEvaluation {
  public:
@@ -63,6 +66,8 @@ class SearchEvaluation {
   bool scanBlock();
   void seedFromAnd(std::size_t seed, std::vector<uint32_t>* block, bool* stoppedAtLimit);
   void seedFromOr(std::vector<uint32_t>* block, bool* stoppedAtLimit);
+  /// Which messages of `block` hold the word of `e` (1) and which do not (0).
+  void presence(const std::vector<uint32_t>& block, const QueryEntry& e, std::vector<char>* out);
   bool has(uint32_t message, uint32_t word);
   bool passesAnd(uint32_t message, int64_t skip);
   bool passesOr(uint32_t message);

@@ -57,6 +57,12 @@ TEST_F(SearchFixture, AndOrNotLists) {
   EXPECT_EQ(asSet(s.results()), where([](int k) { return k % 200 == 0 && k % 3 != 0; }));
   EXPECT_EQ(s.matchedWords(), std::vector<std::string>{"ALPHA"});
 
+  // A filter word about as frequent as the block is walked, not tested
+  // message by message: the same answer.
+  s.andList = {entry("GAMMA"), entry("BETA", true)};
+  s.getMessages();
+  EXPECT_EQ(asSet(s.results()), where([](int k) { return k % 3 == 0 && k % 2 != 0; }));
+
   s.andList.clear();
   s.orList = {entry("ALPHA"), entry("GAMMA")};
   s.getMessages();
