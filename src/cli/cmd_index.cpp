@@ -110,6 +110,7 @@ int runIndex(const Invocation& inv) {
   params.batchSize = batch > 0 ? batch : 4;
   params.savedPosition = state.savedPosition;
   params.indexedCount = state.indexedCount;
+  params.wordListNeedsKeyRebuild = state.wordListNeedsKeyRebuild;
   params.description = db.description;
   wordindex::IndexRun run(index.files(), index.source(), channel, wordindex::loadIndexTables(a),
                           wordindex::loadIndexOptions(a), params);

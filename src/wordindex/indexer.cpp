@@ -25,6 +25,7 @@ IndexRun::IndexRun(WordIndexFiles& files, MessageSource& source, UserChannel& us
   params_.batchSize = std::max(params_.batchSize, 1);
   result_.savedPosition = params_.savedPosition;
   result_.indexedCount = params_.indexedCount;
+  result_.wordListNeedsKeyRebuild = params_.wordListNeedsKeyRebuild;
 }
 
 std::string IndexRun::title() const {
@@ -81,6 +82,7 @@ void IndexRun::startRun() {
     }
   }
   if (files_.purgeRecords() > 0) {
+    result_.wordListNeedsKeyRebuild = true;
     removal_.emplace(WordRemoval::marked(files_, params_.full));
     phase_ = Phase::MarkedRemoval;
     return;
@@ -91,6 +93,7 @@ void IndexRun::startRun() {
 
 void IndexRun::becomeFull() {
   params_.full = true;
+  result_.wordListNeedsKeyRebuild = true;
   files_.emptyWords();
   files_.emptyPairs();
   files_.emptyPurge();
@@ -241,6 +244,7 @@ void IndexRun::startWrite(bool final) {
     return;
   }
   progressText_ = "Flushing Buffers/Building Indexes";
+  result_.wordListNeedsKeyRebuild = true;  // until WOR:by_WordCount is built again
   write_ = std::make_unique<BufferWrite>(files_, buffers_, params_.batchSize, user_, lastMessage_);
   phase_ = Phase::Write;
 }

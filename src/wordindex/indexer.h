@@ -35,6 +35,7 @@ struct IndexRunParams {
   int batchSize = 4;            // messages per step / 250 words / 1,000 pairs
   uint32_t savedPosition = 0;   // FOR:LASTMSGID (0: none)
   uint32_t indexedCount = 0;    // FOR:RECSLASTTIME
+  bool wordListNeedsKeyRebuild = false;  // FOR:WORDLISTINDEXNEEDSUPDATE
   std::string description;      // the database's description, for the title
   bool scheduled = false;       // started by a scheduled task
 };
@@ -44,7 +45,7 @@ struct IndexRunResult {
   uint8_t result = 0;                 // 1 finished, 0 not run or failed, 2 options unreadable
   uint32_t savedPosition = 0;
   uint32_t indexedCount = 0;
-  bool wordListNeedsKeyRebuild = true;  // FOR:WORDLISTINDEXNEEDSUPDATE
+  bool wordListNeedsKeyRebuild = false;  // FOR:WORDLISTINDEXNEEDSUPDATE
 };
 
 class IndexRun {
@@ -55,7 +56,8 @@ class IndexRun {
 
   /// One step; false once the run has ended.
   bool step();
-  /// Ends the run after the current step (what was read is still written).
+  /// Ends the run after the current step: what was read is still written
+  /// and the saved position covers it.
   void cancel() { cancelled_ = true; }
 
   std::string title() const;

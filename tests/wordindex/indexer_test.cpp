@@ -289,3 +289,35 @@ TEST(IndexRun, WordListReadErrorEndsTheRun) {
 
 }  // namespace
 }  // namespace vn::wordindex
+
+namespace vn::wordindex {
+namespace {
+
+TEST(IndexRun, CancelledRunKeepsWhatItReadAndTheNextRunGoesOn) {
+  test::IndexFixture f;
+  for (int k = 0; k < 40; ++k) f.addMessage("msg" + std::to_string(k) + " common");
+  IndexRunParams p;
+  p.full = true;
+  p.batchSize = 4;
+  IndexRun r(f.files, f.source, f.user, CharTables::defaults(), f.options, p);
+  for (int k = 0; k < 4; ++k) r.step();  // start, prepare, two batches
+  r.cancel();
+  while (r.step()) {
+  }
+  EXPECT_EQ(r.result().result, 1);
+  EXPECT_EQ(r.result().indexedCount, 8u);
+  EXPECT_FALSE(r.result().wordListNeedsKeyRebuild);
+  EXPECT_EQ(f.wordCounts()["COMMON"], 8);
+  f.expectInvariants();
+
+  f.savedPosition = r.result().savedPosition;
+  f.indexedCount = r.result().indexedCount;
+  uint64_t indexed = 0;
+  f.run(false, 4, &indexed);
+  EXPECT_EQ(indexed, 32u);
+  EXPECT_EQ(f.wordCounts()["COMMON"], 40);
+  f.expectInvariants();
+}
+
+}  // namespace
+}  // namespace vn::wordindex
