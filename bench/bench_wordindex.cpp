@@ -68,7 +68,9 @@ std::vector<std::string> makeVocabulary(std::mt19937& rng, std::size_t n) {
   return v;
 }
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
 
 /// CPU seconds (user and system) used by the process so far.
 double cpuSeconds() {
@@ -137,11 +139,12 @@ void measure(WordIndexFiles& files, MessageSource& source, vn::UserChannel& user
 
   std::printf("messages            %zu (generated; %s)\n", messages, backend.c_str());
   std::printf("text                %.1f MB\n", static_cast<double>(textBytes) / 1e6);
-  std::printf("index time          %.2f s wall, %.2f s CPU (the machine may be shared: see both)\n", indexSeconds,
-              indexCpu);
+  std::printf("index time          %.2f s wall, %.2f s CPU (the machine may be shared: see both)\n",
+              indexSeconds, indexCpu);
   std::printf("messages/s          %.0f wall, %.0f CPU\n", static_cast<double>(messages) / indexSeconds,
               static_cast<double>(messages) / indexCpu);
-  std::printf("MB of text/s        %.2f wall, %.2f CPU\n", static_cast<double>(textBytes) / 1e6 / indexSeconds,
+  std::printf("MB of text/s        %.2f wall, %.2f CPU\n",
+              static_cast<double>(textBytes) / 1e6 / indexSeconds,
               static_cast<double>(textBytes) / 1e6 / indexCpu);
   std::printf("words / pairs       %llu / %llu (%zu moved to the ignore list)\n",
               static_cast<unsigned long long>(files.wordRecords()),
@@ -159,8 +162,11 @@ void measure(WordIndexFiles& files, MessageSource& source, vn::UserChannel& user
     files.readWords(&pos, 10000, &chunk, &done);
     all.insert(all.end(), chunk.begin(), chunk.end());
   }
-  std::sort(all.begin(), all.end(), [](const WordRecord& a, const WordRecord& b) { return a.count > b.count; });
-  auto entry = [](const WordRecord& w, bool negated = false) { return QueryEntry{negated, w.word, w.id, w.count}; };
+  std::sort(all.begin(), all.end(),
+            [](const WordRecord& a, const WordRecord& b) { return a.count > b.count; });
+  auto entry = [](const WordRecord& w, bool negated = false) {
+    return QueryEntry{negated, w.word, w.id, w.count};
+  };
   auto find = [&](const std::string& word) {
     WordRecord w;
     files.findWord(word, &w);
@@ -185,7 +191,8 @@ void measure(WordIndexFiles& files, MessageSource& source, vn::UserChannel& user
   };
   std::printf("\ncommon words: %s (%d), %s (%d); OR word %s (%d)\n", common1.word.c_str(), common1.count,
               common2.word.c_str(), common2.count, mid.word.c_str(), mid.count);
-  std::printf("query                      hits    median latency (match limit %d, 15 runs)\n", options.matchLimit);
+  std::printf("query                      hits    median latency (match limit %d, 15 runs)\n",
+              options.matchLimit);
   for (const auto& q : queries) {
     std::vector<double> times;
     std::size_t hits = 0;
@@ -257,7 +264,8 @@ int onStore(std::size_t messages, const std::string& dir) {
     MsgTextRecord x;
     x.msgNumber = msg.number;
     if (files[2]->add(&t) != 0 || files[1]->add(&h) != 0 || files[0]->add(&x, &msg.text) != 0) {
-      std::fprintf(stderr, "bench_wordindex: writing message %zu failed: %s\n", m, files[0]->errorText().c_str());
+      std::fprintf(stderr, "bench_wordindex: writing message %zu failed: %s\n", m,
+                   files[0]->errorText().c_str());
       return 1;
     }
     if (m % 5000 == 4999)
@@ -269,11 +277,10 @@ int onStore(std::size_t messages, const std::string& dir) {
 
   const std::string indexDir = a.masIdxPath + "/" + a.dirName;
   DatabaseIndex index(a);
-  measure(index.files(), index.source(), user, messages, textBytes, "record store in " + dir,
-          [&] {
-            return getFSize(indexDir + "/IDX028.DAT") + getFSize(indexDir + "/IDX029.TPS") +
-                   getFSize(indexDir + "/IDX033.DAT");
-          });
+  measure(index.files(), index.source(), user, messages, textBytes, "record store in " + dir, [&] {
+    return getFSize(indexDir + "/IDX028.DAT") + getFSize(indexDir + "/IDX029.TPS") +
+           getFSize(indexDir + "/IDX033.DAT");
+  });
   return 0;
 }
 

@@ -38,7 +38,8 @@ class TerminalChannel : public UserChannel {
                  answer == Button::Yes || answer == Button::Ok ? "Yes" : "No");
     return answer;
   }
-  void showHalt(const std::string& caption, const std::string& text, const std::string& closingLine) override {
+  void showHalt(const std::string& caption, const std::string& text,
+                const std::string& closingLine) override {
     std::fprintf(stderr, "%s: %s\n%s\n", caption.c_str(), plain(text).c_str(), closingLine.c_str());
   }
 
@@ -98,14 +99,15 @@ int runIndex(const Invocation& inv) {
   }
 
   wordindex::DatabaseIndex index(a);
-  const int advice =
-      wordindex::indexFixup(index.files(), index.source(), &state.savedPosition, &state.indexedCount, recount);
+  const int advice = wordindex::indexFixup(index.files(), index.source(), &state.savedPosition,
+                                           &state.indexedCount, recount);
   wordindex::writeIndexState(a, db.id, state);
   std::printf("Recommended Action: %s\n", wordindex::adviceText(advice));
   if (choice == Choice::Recommended && advice == wordindex::kNoIndexing) return kOk;
 
   wordindex::IndexRunParams params;
-  params.full = choice == Choice::Full || (choice == Choice::Recommended && advice == wordindex::kFullIndexing);
+  params.full =
+      choice == Choice::Full || (choice == Choice::Recommended && advice == wordindex::kFullIndexing);
   const int32_t batch = store::speedVal(a, 3, 28);
   params.batchSize = batch > 0 ? batch : 4;
   params.savedPosition = state.savedPosition;

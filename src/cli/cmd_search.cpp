@@ -41,7 +41,8 @@ class TerminalChannel : public UserChannel {
                  answer == Button::Yes || answer == Button::Ok ? "Yes" : "No");
     return answer;
   }
-  void showHalt(const std::string& caption, const std::string& text, const std::string& closingLine) override {
+  void showHalt(const std::string& caption, const std::string& text,
+                const std::string& closingLine) override {
     std::fprintf(stderr, "%s: %s\n%s\n", caption.c_str(), plain(text).c_str(), closingLine.c_str());
   }
 
@@ -164,7 +165,8 @@ int runSearch(const Invocation& inv) {
     if (hits.size() > 1) {
       std::string names;
       for (std::size_t k = 0; k < hits.size() && k < 10; ++k) names += (k ? ", " : "") + hits[k].word;
-      std::fprintf(stderr, "vrnolt-cli search: an --and word matches %zu index words (%s%s); name one or use --or\n",
+      std::fprintf(stderr,
+                   "vrnolt-cli search: an --and word matches %zu index words (%s%s); name one or use --or\n",
                    hits.size(), names.c_str(), hits.size() > 10 ? ", ..." : "");
       return kFailed;
     }
@@ -182,7 +184,8 @@ int runSearch(const Invocation& inv) {
   if (!args.phrase.empty()) {
     const wordindex::MatchOptions exact{.wholeWord = true, .startsWith = true};
     std::vector<wordindex::SearchWord> words;
-    if (!wordindex::readSearchWords(args.phrase, exact, true, tables, ignore, channel, &words)) return kFailed;
+    if (!wordindex::readSearchWords(args.phrase, exact, true, tables, ignore, channel, &words))
+      return kFailed;
     search.phraseMode = true;
     for (const auto& w : words) {
       search.phraseWords.push_back(w.text);

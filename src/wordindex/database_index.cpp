@@ -92,27 +92,29 @@ bool writeIndexState(Archive& a, uint32_t forumId, const IndexState& state) {
 }
 
 namespace {
-int headerFile(DatabaseKind kind) { return kind == DatabaseKind::Mail ? file::kMail : file::kMsgNmbr; }
+int headerFile(DatabaseKind kind) {
+  return kind == DatabaseKind::Mail ? file::kMail : file::kMsgNmbr;
+}
 }  // namespace
 
 DatabaseIndex::DatabaseIndex(Archive& a) : a_(a), kind_(static_cast<DatabaseKind>(a.forumType)) {
   opClose(a_, open_mode::kShared,
-          {file::kWordList, file::kMasIdx, file::kPurgeList, file::kStopWords, file::kMsgText, headerFile(kind_),
-           file::kPerson});
+          {file::kWordList, file::kMasIdx, file::kPurgeList, file::kStopWords, file::kMsgText,
+           headerFile(kind_), file::kPerson});
   if (kind_ != DatabaseKind::Mail) opClose(a_, open_mode::kShared, {file::kThreads});
   files_ = std::make_unique<StoreIndexFiles>(*a_.file(file::kWordList), *a_.file(file::kMasIdx),
                                              *a_.file(file::kPurgeList), *a_.file(file::kStopWords));
-  source_ = std::make_unique<StoreMessageSource>(kind_, *a_.file(file::kMsgText), *a_.file(headerFile(kind_)),
-                                                 kind_ == DatabaseKind::Mail ? nullptr : a_.file(file::kThreads),
-                                                 *a_.file(file::kPerson));
+  source_ = std::make_unique<StoreMessageSource>(
+      kind_, *a_.file(file::kMsgText), *a_.file(headerFile(kind_)),
+      kind_ == DatabaseKind::Mail ? nullptr : a_.file(file::kThreads), *a_.file(file::kPerson));
 }
 
 DatabaseIndex::~DatabaseIndex() {
   source_.reset();
   files_.reset();
   opClose(a_, open_mode::kRelease,
-          {file::kWordList, file::kMasIdx, file::kPurgeList, file::kStopWords, file::kMsgText, headerFile(kind_),
-           file::kPerson});
+          {file::kWordList, file::kMasIdx, file::kPurgeList, file::kStopWords, file::kMsgText,
+           headerFile(kind_), file::kPerson});
   if (kind_ != DatabaseKind::Mail) opClose(a_, open_mode::kRelease, {file::kThreads});
 }
 

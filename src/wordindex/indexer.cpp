@@ -72,10 +72,11 @@ void IndexRun::startRun() {
     return;
   }
   if (params_.full && params_.indexedCount != 0 && files_.pairRecords() > 0 && !user_.unattended()) {
-    const Button answer = user_.ask("Warning",
-                                    "This will DELETE the current Wordlist & Master Index.|All messages in the file "
-                                    "will be indexed.|Are you SURE you want to continue?",
-                                    {Button::Yes, Button::No}, Button::No);
+    const Button answer =
+        user_.ask("Warning",
+                  "This will DELETE the current Wordlist & Master Index.|All messages in the file "
+                  "will be indexed.|Are you SURE you want to continue?",
+                  {Button::Yes, Button::No}, Button::No);
     if (answer != Button::Yes) {
       phase_ = Phase::Done;
       return;
@@ -158,7 +159,8 @@ void IndexRun::indexBatch() {
     const int rc = source_.next(&msg);
     if (rc != 0) {
       if (rc != store::err::kNotAvailable)
-        user_.message("Warning!", "Unexpected file error:MsgText(Next)||after Message#" + std::to_string(lastMessage_));
+        user_.message("Warning!",
+                      "Unexpected file error:MsgText(Next)||after Message#" + std::to_string(lastMessage_));
       sourceEnded_ = true;
       break;
     }
@@ -214,8 +216,9 @@ bool IndexRun::indexWord(std::string_view word, uint32_t message) {
     } else {
       user_.message("Warning!", "Unexpected file error:Wordlist(Get)||on Message#" + std::to_string(message) +
                                     "|Word=" + std::string(word));
-      user_.message("Corrupt Data",
-                    "There is unwritten data in memory.|The data set is corrupt.|Please restore from a backup.");
+      user_.message(
+          "Corrupt Data",
+          "There is unwritten data in memory.|The data set is corrupt.|Please restore from a backup.");
       for (uint32_t id : toRemove_) files_.appendPurge({0, id});
       files_.flushAll();
       result_.result = 0;

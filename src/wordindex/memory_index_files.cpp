@@ -206,7 +206,8 @@ int MemoryWordIndexFiles::messagesOfWord(uint32_t word, WalkPosition* pos, std::
   return 0;
 }
 
-int MemoryWordIndexFiles::readPairs(WalkPosition* pos, std::size_t max, std::vector<IndexPair>* out, bool* done) {
+int MemoryWordIndexFiles::readPairs(WalkPosition* pos, std::size_t max, std::vector<IndexPair>* out,
+                                    bool* done) {
   out->clear();
   std::size_t k = static_cast<std::size_t>(*pos);
   for (; k < pairs_.size() && out->size() < max; ++k) out->push_back(pairs_[k]);
@@ -232,7 +233,8 @@ int MemoryWordIndexFiles::emptyPairs() {
   return 0;
 }
 
-int MemoryWordIndexFiles::readPurge(WalkPosition* pos, std::size_t max, std::vector<IndexPair>* out, bool* done) {
+int MemoryWordIndexFiles::readPurge(WalkPosition* pos, std::size_t max, std::vector<IndexPair>* out,
+                                    bool* done) {
   out->clear();
   std::size_t k = static_cast<std::size_t>(*pos);
   for (; k < purge_.size() && out->size() < max; ++k) out->push_back(purge_[k]);

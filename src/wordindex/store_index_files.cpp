@@ -182,8 +182,8 @@ int StoreIndexFiles::removePairsOfWord(uint32_t word, uint64_t* removed) {
   return 0;
 }
 
-int StoreIndexFiles::messagesOfWord(uint32_t word, WalkPosition* pos, std::size_t max, std::vector<uint32_t>* out,
-                                    bool* done) {
+int StoreIndexFiles::messagesOfWord(uint32_t word, WalkPosition* pos, std::size_t max,
+                                    std::vector<uint32_t>* out, bool* done) {
   *done = false;
   MasIdxRecord key, r;
   key.wordId = word;

@@ -67,8 +67,8 @@ class StoreIndexFiles : public WordIndexFiles {
   store::RecordFile& pairs_;
   store::RecordFile& purge_;
   store::RecordFile& stop_;
-  bool keysStale_ = false;     // pairs appended since the last key build
-  bool addWithKeys_ = false;   // this batch keeps the keys as it goes
+  bool keysStale_ = false;    // pairs appended since the last key build
+  bool addWithKeys_ = false;  // this batch keeps the keys as it goes
 };
 
 /// Positions a cursor of `file` in `order` to continue a walk: at the start

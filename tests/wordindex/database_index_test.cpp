@@ -90,7 +90,8 @@ TEST(DatabaseIndex, StateOptionsAndARunOnAnArchive) {
   EXPECT_FALSE(back.wordListNeedsKeyRebuild);
 
   DatabaseIndex index(a);
-  EXPECT_EQ(indexFixup(index.files(), index.source(), &back.savedPosition, &back.indexedCount, false), kNoIndexing);
+  EXPECT_EQ(indexFixup(index.files(), index.source(), &back.savedPosition, &back.indexedCount, false),
+            kNoIndexing);
 }
 
 }  // namespace
