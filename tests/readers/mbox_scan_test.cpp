@@ -65,6 +65,13 @@ TEST(MboxScan, LongLinesAreSplitNeverCut) {
   EXPECT_EQ(out[3], (Entry{std::string(400, 'd'), 0}));  // exactly 400: one entry, not continued
 }
 
+TEST(MboxScan, AMessageKeepsAtMostTheEntryLimit) {
+  std::string bytes;
+  for (std::size_t i = 0; i < LineScanner::kMaxEntries + 5; ++i) bytes += "x\n";
+  const auto out = Scan(bytes + "last\n");
+  EXPECT_EQ(out.size(), LineScanner::kMaxEntries);
+}
+
 TEST(MboxScan, WindowSlidesOverRecordsAndSeesEveryByteOnce) {
   // 3.5 records; lines of varying length cross every record boundary, and
   // an escape and a soft break straddle the first one.

@@ -61,4 +61,12 @@ bool MemoryReaderContext::writeCarbonCopy(uint32_t mailId, std::string_view name
   return true;
 }
 
+std::size_t RunToEnd(ReaderStep& reader, ReaderContext& context, const std::string& path) {
+  uint8_t phase = 0;
+  uint64_t progress = 0;
+  std::size_t calls = 1;
+  while (!reader.step(context, phase, path, progress)) ++calls;
+  return calls;
+}
+
 }  // namespace vn::readers

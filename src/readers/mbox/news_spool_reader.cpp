@@ -52,6 +52,8 @@ bool NewsSpoolReader::readMessage(ReaderContext& context) {
     if (scanner_.step(lines_, kNul) != scan::Step::LineEnd) continue;
     if (inBody) {
       ++bodyLines;
+    } else if (lineStart >= lines_.size()) {
+      // a header beyond the entries kept: its lines are not looked at
     } else if (lines_.text(lineStart).empty() && lines_.size() == lineStart + 1) {
       inBody = true;
     } else if (const long n = LinesHeader(lines_.text(lineStart)); n >= 0) {

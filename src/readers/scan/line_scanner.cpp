@@ -8,7 +8,8 @@
 namespace vn::readers::scan {
 
 void AppendEntry(MessageLines& lines, std::string_view text, bool continued) {
-  lines.addLine({});
+  if (text.empty()) text = std::string_view("", 0);  // never a null view: the entry copies with memcpy
+  lines.addLine(text.substr(0, 0));
   MessageLine& e = lines[lines.size() - 1];
   e.assign(text);
   e.Continued = continued ? 1 : 0;
@@ -43,7 +44,7 @@ std::size_t LineScanner::lineEndAt(std::size_t k) const {
 }
 
 void LineScanner::emit(MessageLines& out, bool continued) {
-  AppendEntry(out, std::string_view(line_.data(), len_), continued);
+  if (out.size() < kMaxEntries) AppendEntry(out, std::string_view(line_.data(), len_), continued);
   len_ = 0;
 }
 

@@ -56,6 +56,13 @@ enum class Step : uint8_t {
 
 class LineScanner {
  public:
+  /// Entries kept per list. A message longer than this (a huge attachment,
+  /// or a file without boundaries) keeps its first entries only: the stored
+  /// text is cut at 64,000 bytes anyway, and the memory of a reader stays
+  /// bounded whatever the file holds. The scan still reads to the end of the
+  /// message.
+  static constexpr std::size_t kMaxEntries = 100'000;
+
   /// Opens the file (see ScanWindow::open).
   bool open(const std::string& path);
   void close() { window_.close(); }
