@@ -198,6 +198,13 @@ bool Generate(const std::string& path, uint32_t messages) {
   return std::fclose(f) == 0;
 }
 
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 long PeakKilobytes() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -221,17 +228,20 @@ int Read(const std::string& path, std::string_view format) {
   }
   const long before = PeakKilobytes();
   const auto t0 = std::chrono::steady_clock::now();
+  const double cpu0 = CpuSeconds();
   const std::size_t calls = RunToEnd(*reader, c, path);
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double cpu = CpuSeconds() - cpu0;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   std::fseek(f, 0, SEEK_END);
   const double mb = static_cast<double>(std::ftell(f)) / 1e6;
   std::fclose(f);
   const uint32_t found = c.read + c.skipped;
-  std::printf("%-22.*s %8u messages (%u read, %u skipped) %6zu calls  %.2f s  %9.0f messages/s  %7.1f MB/s  "
-              "text %.1f MB  peak RSS %ld KB (%ld KB before)\n",
-              static_cast<int>(format.size()), format.data(), found, c.read, c.skipped, calls, s, found / s, mb / s,
-              c.textBytes / 1e6, PeakKilobytes(), before);
+  std::printf("%-22.*s %u messages (%u read, %u skipped), %zu calls, %.1f MB in, %.1f MB text out\n"
+              "  wall %.2f s: %.0f messages/s, %.1f MB/s; CPU %.2f s: %.0f messages/s, %.1f MB/s; "
+              "peak RSS %ld KB (%ld KB before reading)\n",
+              static_cast<int>(format.size()), format.data(), found, c.read, c.skipped, calls, mb, c.textBytes / 1e6,
+              s, found / s, mb / s, cpu, found / cpu, mb / cpu, PeakKilobytes(), before);
   return 0;
 }
 

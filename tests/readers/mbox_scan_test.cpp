@@ -117,13 +117,15 @@ TEST(MboxScan, StopsBeforeStopBytesAndTracksLineStarts) {
   const StopSet stops = StopSet().add('F');
   EXPECT_TRUE(s.atLineStart());
   EXPECT_EQ(s.step(lines, stops), Step::Text);
+  EXPECT_FALSE(s.atLineStart());
   EXPECT_EQ(s.window().peek(), 'F');
   EXPECT_EQ(s.pendingLength(), 2u);
-  EXPECT_EQ(s.step(lines, stops), Step::Text);
-  EXPECT_EQ(s.step(lines, stops), Step::LineEnd);
+  EXPECT_EQ(s.step(lines, stops), Step::LineEnd);  // the stop byte, the rest of the line and its end
   EXPECT_TRUE(s.atLineStart());
   EXPECT_EQ(s.window().peek(), 'F');
   EXPECT_EQ(lines.text(0), "xxFyy");
+  EXPECT_EQ(s.step(lines, stops), Step::Text);
+  EXPECT_TRUE(s.atEnd());
 }
 
 TEST(MboxScan, MissingFileIsNotOpened) {
