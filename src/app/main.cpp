@@ -2,13 +2,43 @@
 
 #include <QApplication>
 
+#include "app/about_window.h"
+#include "app/catalogue_windows.h"
+#include "app/data_root.h"
 #include "app/main_window.h"
+#include "app/message_box_channel.h"
+#include "app/new_path_dialog.h"
+#include "app/numbered_event.h"
+#include "app/session.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Varnolt");
   QApplication::setApplicationVersion(VN_VERSION);
-  vn::app::MainWindow window;
-  window.show();
-  return QApplication::exec();
+  vn::app::MessageBoxChannel channel;
+  try {
+    vn::store::Archive archive(channel, vn::store::makeSqliteEngine(),
+                               vn::app::dataRoot(QApplication::arguments()));
+    vn::app::Session session(archive);
+    const auto askPath = [](int which, const QString& current) -> std::optional<QString> {
+      vn::app::NewPathDialog dialog(static_cast<vn::app::NewPathDialog::Which>(which), current);
+      if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+      return dialog.path();
+    };
+    const vn::app::StartupResult start = vn::app::runStartup(archive, session, askPath);
+    if (!start.proceed) return 1;
+
+    vn::app::MainWindow frame(&session, &channel);
+    channel.setParent(&frame);
+    vn::app::registerAboutWindow(frame);
+    vn::app::registerCatalogueWindows(frame);
+    if (!vn::app::chooseDatabaseAtStart(archive) && start.firstStart)
+      vn::app::postNumbered(&frame, vn::app::ev::kStartUpWizard);
+    frame.refresh();
+    frame.show();
+    return QApplication::exec();
+  } catch (const vn::Halt&) {
+    return 2;  // the halt message has been shown; nothing more is written
+  }
 }

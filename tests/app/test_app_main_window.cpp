@@ -1,21 +1,315 @@
-// Smoke test of the main frame on the offscreen platform.
+// The main frame: title and menu state by database, command routing through
+// the window registry, deferred commands, desk clearing and the exit rules.
 
+#include <QAction>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTextBrowser>
 #include <QtTest>
 
+#include "app/frame_commands.h"
+#include "app/help_window.h"
 #include "app/main_window.h"
+#include "app/numbered_event.h"
+#include "app/session.h"
+#include "frame_fixture.h"
+#include "support/recording_channel.h"
+
+using namespace vn::app;
+
+namespace {
+
+const QString kNoDatabase = " Varnolt Mail, Forum & Newsgroup Message Archiver [No Active Database]";
+
+void makeMailActive(Session& s) {
+  s.archive->forumNumber = 250001;
+  s.archive->description = "Private Mail      ";
+  s.archive->dirName = "F1";
+  s.archive->forumType = kMail;
+}
+
+}  // namespace
 
 class TestMainWindow : public QObject {
   Q_OBJECT
  private slots:
-  void opensAndCloses() {
-    vn::app::MainWindow w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(w.windowTitle(), QString("Varnolt - [No Active Database]"));
-    QVERIFY(w.desk() != nullptr);
-    QVERIFY(w.close());
-    QVERIFY(!w.isVisible());
+  void emptyCatalogueEnablesOnlyTheStatedCommands() {
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
+    MainWindow frame(&session, &channel);
+    vn::test::registerStandIns(frame);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QCOMPARE(frame.windowTitle(), kNoDatabase);
+
+    // Import, preferences, rebuild to word-index wizard (with the task
+    // manager), exit, help; toolbar: import, preferences, exit.
+    const QList<int> expected{2, 3, 6, 7, 8, 9, 10, 11, 12, 14, 39, 40, 41, 42, 44, 45, 47, 49, 64};
+    for (const Command& c : frameCommands()) {
+      for (int n : {c.item, c.button}) {
+        QAction* a = frame.action(n);
+        if (!a) continue;
+        QVERIFY2(a->isEnabled() == expected.contains(n), qPrintable(QString("control %1").arg(n)));
+      }
+    }
+  }
+
+  void activeDatabaseSetsTitleAndPersonTexts_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("submenu");
+    QTest::addColumn<QString>("browse");
+    QTest::addColumn<QString>("mergeTip");
+    QTest::newRow("forum") << 1 << "Forum Mem&bers"
+                           << "&Browse Forum Members"
+                           << "Merge duplicate Forum members";
+    QTest::newRow("mail") << 2 << "Mail &Partners"
+                          << "&Browse Mail Partners"
+                          << "Merge duplicate mail partners";
+    QTest::newRow("news") << 3 << "Newsgroup &Participants"
+                          << "&Browse Newsgroup Participants"
+                          << "Merge duplicate Newsgroup participants";
+  }
+  void activeDatabaseSetsTitleAndPersonTexts() {
+    QFETCH(int, kind);
+    QFETCH(QString, submenu);
+    QFETCH(QString, browse);
+    QFETCH(QString, mergeTip);
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
+    makeMailActive(session);
+    session.archive->forumType = static_cast<uint8_t>(kind);
+    MainWindow frame(&session, &channel);
+    vn::test::registerStandIns(frame);
+    QCOMPARE(frame.windowTitle(),
+             QString(" Varnolt Mail, Forum & Newsgroup Message Archiver [Private Mail]"));
+    QCOMPARE(frame.action(15)->text(), submenu);
+    QCOMPARE(frame.action(16)->text(), browse);
+    QCOMPARE(frame.action(52)->toolTip(), mergeTip);
+    // Everything is enabled except the message commands, which wait for a
+    // browse window to report that it opened.
+    QVERIFY(frame.action(1)->isEnabled());
+    QVERIFY(frame.action(20)->isEnabled());
+    QVERIFY(!frame.action(30)->isEnabled());
+    QVERIFY(!frame.action(57)->isEnabled());
+    postNumbered(&frame, ev::kBrowseOpened);
+    QTRY_VERIFY(frame.action(30)->isEnabled());
+    QVERIFY(frame.action(57)->isEnabled());
+    postNumbered(&frame, ev::kBrowseClosed);
+    QTRY_VERIFY(!frame.action(30)->isEnabled());
+  }
+
+  void commandWithoutItsWindowIsDisabled() {
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
+    makeMailActive(session);
+    MainWindow frame(&session, &channel);
+    QVERIFY(!frame.action(1)->isEnabled());   // no database selection window known
+    QVERIFY(!frame.action(13)->isEnabled());  // no print support
+    frame.registerWindow("ChangeForum", [&frame](int) {
+      return new ThreadWindow(frame.registry(), kNotToolsGroup, "ChangeForum");
+    });
+    QVERIFY(frame.action(1)->isEnabled());
+  }
+
+  void startingAWindowTwiceBringsTheFirstToTheFront() {
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
+    makeMailActive(session);
+    MainWindow frame(&session, &channel);
+    vn::test::registerStandIns(frame);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+
+    frame.choose(20);  // Browse Messages in a Mail database
+    const WindowRegistry::Id mail = frame.registry()->getId("BrowseMail");
+    QVERIFY(mail != 0);
+    frame.choose(26);  // Topics: another window in front
+    QVERIFY(frame.registry()->getId("BrowseTopics") != 0);
+    QCOMPARE(frame.desk()->activeSubWindow()->widget()->objectName(), QString("BrowseTopics"));
+
+    auto* browse = qobject_cast<ThreadWindow*>(frame.registry()->window(mail));
+    QSignalSpy received(browse, &ThreadWindow::numberedEventReceived);
+    frame.choose(20);
+    QTRY_COMPARE(received.count(), 1);
+    QCOMPARE(received.at(0).at(0).toInt(), ev::kRestore);
+    QCOMPARE(frame.registry()->getId("BrowseMail"), mail);
+    QCOMPARE(frame.desk()->subWindowList().size(), 2);
+    QCOMPARE(frame.desk()->activeSubWindow()->widget(), browse);
+  }
+
+  void deferredCommandRunsOnItsEvent() {
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
+    MainWindow frame(&session, &channel);
+    vn::test::registerStandIns(frame);
+    QSignalSpy ran(&frame, &MainWindow::commandRan);
+    frame.choose(3);  // Preferences: deferred
+    QCOMPARE(ran.count(), 0);
+    QCOMPARE(frame.registry()->getId("UserPanel"), 0u);
+    QTRY_COMPARE(ran.count(), 1);
+    QVERIFY(frame.registry()->getId("UserPanel") != 0);
+    QVERIFY(!QApplication::overrideCursor());
+  }
+
+  void notInTasksCommandsAreIgnoredDuringTaskProcessing() {
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
+    session.doTask = true;
+    MainWindow frame(&session, &channel);
+    vn::test::registerStandIns(frame);
+    frame.choose(3);
+    QTest::qWait(50);
+    QCOMPARE(frame.registry()->getId("UserPanel"), 0u);
+    frame.choose(11);  // Show Task Log runs in tasks as well
+    QVERIFY(frame.registry()->getId("ShowLog") != 0);
+  }
+
+  void contextReplacingCommandClearsDeskAndRestoresTitle() {
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
+    makeMailActive(session);
+    MainWindow frame(&session, &channel);
+    vn::test::registerStandIns(frame);
+    frame.show();
+    frame.choose(20);  // a browse window of "NotToolsGroup"
+    QVERIFY(frame.registry()->getId("BrowseMail") != 0);
+
+    frame.choose(2);  // Import Wizard: closes the browse first, then opens
+    QTRY_VERIFY(frame.registry()->getId("ImportMeny") != 0);
+    QCOMPARE(frame.registry()->getId("BrowseMail"), 0u);
+    QCOMPARE(frame.windowTitle(), kNoDatabase);
+    QVERIFY(!frame.action(20)->isEnabled());
+    QVERIFY(!frame.action(14)->isEnabled());
+
+    closeAsUser(frame.registry()->window(frame.registry()->getId("ImportMeny")));
+    QTRY_COMPARE(frame.windowTitle(),
+                 QString(" Varnolt Mail, Forum & Newsgroup Message Archiver [Private Mail]"));
+    QVERIFY(frame.action(20)->isEnabled());
+  }
+
+  void messageCommandsPostToTheOpenBrowseOnly() {
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
+    makeMailActive(session);
+    MainWindow frame(&session, &channel);
+    vn::test::registerStandIns(frame);
+    frame.show();
+    postNumbered(&frame, ev::kBrowseOpened);
+    QTRY_VERIFY(frame.action(30)->isEnabled());
+    frame.choose(30);  // no browse window open: nothing happens
+    QCOMPARE(frame.registry()->size(), 0);
+
+    frame.choose(20);
+    frame.startWindow("BrowseMsgNmbr");  // a forum browse open beside it
+    auto* mail = qobject_cast<ThreadWindow*>(frame.registry()->window(frame.registry()->getId("BrowseMail")));
+    auto* msgs =
+        qobject_cast<ThreadWindow*>(frame.registry()->window(frame.registry()->getId("BrowseMsgNmbr")));
+    QSignalSpy toMail(mail, &ThreadWindow::numberedEventReceived);
+    QSignalSpy toMsgs(msgs, &ThreadWindow::numberedEventReceived);
+    frame.choose(30);
+    frame.choose(33);  // "Show Thread Tree" does nothing in a Mail database
+    QTRY_COMPARE(toMail.count(), 1);
+    QCOMPARE(toMail.at(0).at(0).toInt(), ev::kExportMessages);
+    QTest::qWait(30);
+    QCOMPARE(toMsgs.count(), 0);
+  }
+
+  void exitRefusedWhileIndexing() {
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
+    session.indexingInProgress = true;
+    MainWindow frame(&session, &channel);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QVERIFY(!frame.close());
+    QVERIFY(frame.isVisible());
+    QVERIFY(channel.saw("Exit Not Allowed",
+                        "You May NOT Exit until Indexing Is Done.|This is to Avoid Corruption."));
+    session.indexingInProgress = false;
+    QVERIFY(frame.close());
+  }
+
+  void exitClosesTheGroupsFirst() {
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
+    makeMailActive(session);
+    MainWindow frame(&session, &channel);
+    vn::test::registerStandIns(frame);
+    frame.show();
+    frame.choose(20);
+    frame.startWindow("ImportMeny");
+    QCOMPARE(frame.registry()->size(), 2);
+    frame.choose(14);  // deferred; re-posted until both groups are empty
+    QTRY_VERIFY(!frame.isVisible());
+    QCOMPARE(frame.registry()->size(), 0);
+  }
+
+  void windowThatRefusesToCloseStopsTheExit() {
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
+    MainWindow frame(&session, &channel);
+    frame.show();
+    struct Stubborn : ThreadWindow {
+      using ThreadWindow::ThreadWindow;
+      void closeEvent(QCloseEvent* e) override { e->ignore(); }
+    };
+    frame.registerWindow(
+        "ImportMeny", [&frame](int) { return new Stubborn(frame.registry(), kImportGroup, "ImportMeny"); });
+    frame.startWindow("ImportMeny");
+    QVERIFY(!frame.close());
+    QTest::qWait(100);  // no re-post loop: the frame stays, asking nothing more
+    QVERIFY(frame.isVisible());
+    QVERIFY(frame.registry()->getId("ImportMeny") != 0);
+  }
+
+  void statusBarFormats_data() {
+    QTest::addColumn<int>("dateFormat");
+    QTest::addColumn<int>("timeFormat");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("time");
+    QTest::newRow("mm-dd-yyyy hh:mm") << 2 << 1 << "03-09-2004"
+                                      << "14:05";
+    QTest::newRow("dd-mm-yyyy hh:mmXM") << 6 << 3 << "09-03-2004"
+                                        << "02:05PM";
+    QTest::newRow("yyyy-mm-dd") << 10 << 1 << "2004-03-09"
+                                << "14:05";
+    QTest::newRow("no picture") << 5 << 2 << ""
+                                << "";
+  }
+  void statusBarFormats() {
+    QFETCH(int, dateFormat);
+    QFETCH(int, timeFormat);
+    QFETCH(QString, date);
+    QFETCH(QString, time);
+    QCOMPARE(MainWindow::formatDate(QDate(2004, 3, 9), dateFormat), date);
+    QCOMPARE(MainWindow::formatTime(QTime(14, 5), timeFormat), time);
+  }
+
+  void helpTopicsHavePages() {
+    FrameArchive fa;
+    Session& session = fa.session;
+    vn::test::RecordingChannel& channel = fa.channel;
+    MainWindow frame(&session, &channel);
+    frame.choose(42);  // "What is new?" opens the help window on its page
+    auto* help = frame.findChild<HelpWindow*>();
+    QVERIFY(help && help->isVisible());
+    QVERIFY(help->browser()->source().toString().endsWith("What_s_new_in_Varnolt_4.6_.html"));
+    for (const Command& c : frameCommands())
+      if (c.action == CommandAction::Help)
+        QVERIFY2(QFile::exists(HelpWindow::pagePath(c.helpTopic)), c.helpTopic);
   }
 };
 

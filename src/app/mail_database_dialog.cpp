@@ -1,0 +1,119 @@
+#include "app/mail_database_dialog.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/session.h"
+#include "store/access.h"
+#include "store/catalogue.h"
+#include "store/records.h"
+
+namespace vn::app {
+
+using store::ForumsRecord;
+namespace file = store::file;
+
+MailDatabaseDialog::MailDatabaseDialog(store::Archive& archive, uint32_t id, QWidget* parent)
+    : QDialog(parent),
+      archive_(archive),
+      id_(id),
+      name_(new QLineEdit(this)),
+      address_(new QLineEdit(this)),
+      accept_(new QPushButton(id == 0 ? "Accept new Mail Database" : "Accept updated Mail Database", this)) {
+  setObjectName("MailDatabase");
+  setWindowTitle(id == 0 ? "Add New Mail Database" : "Update alternative addresses");
+  name_->setMaxLength(100);
+  address_->setMaxLength(60);
+  auto* form = new QFormLayout;
+  form->addRow("Mail database name", name_);
+  form->addRow("Default mail address", address_);
+  for (auto& e : alt_) {
+    e = new QLineEdit(this);
+    e->setMaxLength(60);
+    form->addRow("Alternative mail address", e);
+  }
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(accept_, 0, Qt::AlignRight);
+  connect(accept_, &QPushButton::clicked, this, &MailDatabaseDialog::save);
+
+  store::DatabaseInfo db;
+  if (id != 0 && store::findDatabase(archive_, id, &db)) {
+    name_->setText(fromRecordText(db.description));
+    name_->setReadOnly(true);
+    address_->setText(fromRecordText(db.mailAddress));
+    for (std::size_t i = 0; i < alt_.size(); ++i) alt_[i]->setText(fromRecordText(db.altAddresses[i]));
+  }
+}
+
+bool MailDatabaseDialog::save() {
+  for (QLineEdit* required : {name_, address_}) {
+    if (required->text().trimmed().isEmpty()) {
+      QApplication::beep();
+      required->setFocus();
+      return false;
+    }
+  }
+  if (id_ != 0) return update();
+  store::NewDatabase db;
+  db.type = store::dbkind::kMail;
+  db.description = toRecordText(name_->text().trimmed());
+  db.ownerName = db.description;
+  db.mailAddress = toRecordText(address_->text().trimmed());
+  for (QLineEdit* e : alt_) db.altAddresses.push_back(toRecordText(e->text().trimmed()));
+  // A new database gets its word list built and automatic indexing, like
+  // the ones the import registers.
+  db.fromImport = true;
+  const uint32_t id = store::registerDatabase(archive_, db);
+  if (id == 0) return false;
+  id_ = id;
+  emit databaseSaved(id);
+  accept();
+  return true;
+}
+
+bool MailDatabaseDialog::update() {
+  store::Archive& a = archive_;
+  // The Ref record lives in the database's own directory: make it current
+  // for the write and give the frame's choice back afterwards.
+  const uint32_t keptId = a.forumNumber;
+  const std::string keptDesc = a.description, keptDir = a.dirName;
+  const uint8_t keptType = a.forumType;
+  const uint32_t keptPerson = a.personId;
+  auto restore = [&] {
+    a.forumNumber = keptId;
+    a.description = keptDesc;
+    a.dirName = keptDir;
+    a.forumType = keptType;
+    a.personId = keptPerson;
+  };
+  store::DatabaseInfo info;
+  if (!store::findDatabase(a, id_, &info)) return false;
+  store::loadDatabaseState(a, info);
+
+  store::opClose(a, store::open_mode::kShared, {file::kForums, file::kRef});
+  ForumsRecord key;
+  key.id = id_;
+  ForumsRecord& rec = a.rec<ForumsRecord>();
+  bool ok = a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &rec) == store::err::kNone &&
+            store::beginTransaction(a, 5, {file::kForums, file::kRef});
+  if (ok) {
+    rec.mailAddress = toRecordText(address_->text().trimmed());
+    for (std::size_t i = 0; i < alt_.size(); ++i) rec.altAddress[i] = toRecordText(alt_[i]->text().trimmed());
+    ok = store::uppDat(a, file::kForums, store::RecordOp::Put, store::msg_mode::kRollBack) &&
+         store::updRef(a, store::msg_mode::kRollBack);
+    if (ok) ok = a.engine().commit() == store::err::kNone;
+    if (!ok && a.engine().inTransaction()) a.engine().rollback();
+  }
+  store::opClose(a, store::open_mode::kRelease, {file::kRef, file::kForums});
+  restore();
+  if (!ok) return false;
+  emit databaseSaved(id_);
+  accept();
+  return true;
+}
+
+}  // namespace vn::app

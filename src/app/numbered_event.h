@@ -1,0 +1,73 @@
+#pragma once
+// Numbered events posted between the windows of the desktop program and to
+// the frame. Each carries the event number (546 restore, 1280 deferred
+// command, ...) and one integer parameter (for example a command number).
+// They travel as posted Qt events, so the sender never waits for the
+// receiver and a window that has closed in the meantime simply never sees
+// them.
+
+#include <QEvent>
+
+class QObject;
+
+namespace vn::app {
+
+/// Event numbers understood by the frame and the working windows.
+namespace ev {
+constexpr int kRestore = 546;             // bring the window to the front
+constexpr int kDeferredCommand = 1280;    // run the command named by the parameter
+constexpr int kCommandStart = 1288;       // disable toolbar buttons 47 to 63
+constexpr int kDatabaseOpened = 1289;     // enable all commands
+constexpr int kCatalogueChanged = 1298;   // refresh title and menus
+constexpr int kTaskDatabaseReset = 1299;  // no current database, recompute tasks, refresh
+constexpr int kThreadTree = 1315;
+constexpr int kDatabaseDeleted = 1318;
+constexpr int kDatabaseRemovedClear = 1319;
+constexpr int kCurrentChanged = 1330;
+constexpr int kCurrentChangedTasks = 1331;
+constexpr int kCopyToClipboard = 1332;
+constexpr int kBrowseOpened = 1345;
+constexpr int kBrowseClosed = 1346;
+constexpr int kStandardSearch = 1364;
+constexpr int kAttachTopics = 1365;
+constexpr int kStartTasks = 1369;
+constexpr int kTaskImport = 1377;
+constexpr int kTaskPurge = 1378;
+constexpr int kTaskIndex = 1380;
+constexpr int kTaskCount = 1381;
+constexpr int kTaskDuplicates = 1382;
+constexpr int kTaskBatches = 1384;
+constexpr int kTaskStep = 1385;
+constexpr int kTaskCleanUp3 = 1392;
+constexpr int kTaskCleanUp6 = 1393;
+constexpr int kTasksEnded = 1394;
+constexpr int kWordSearch = 1395;
+constexpr int kStartUpWizard = 1396;
+constexpr int kExportMessages = 1400;
+constexpr int kPrintMessages = 1401;
+constexpr int kClassifySets = 1408;
+constexpr int kMessageStatus = 1409;
+constexpr int kRecomputeTasks = 1413;
+constexpr int kTaskExit = 1416;
+}  // namespace ev
+
+/// A numbered event with its parameter.
+class NumberedEvent : public QEvent {
+ public:
+  NumberedEvent(int number, int param);
+  int number() const { return number_; }
+  int param() const { return param_; }
+
+  /// The Qt event type of every numbered event.
+  static QEvent::Type eventType();
+
+ private:
+  int number_;
+  int param_;
+};
+
+/// Posts event `number` with `param` to `receiver` (queued, never sent
+/// synchronously).
+void postNumbered(QObject* receiver, int number, int param = 0);
+
+}  // namespace vn::app

@@ -1,0 +1,45 @@
+#pragma once
+// The state of the running desktop program that the frame reads and writes:
+// the open installation (its paths and current database live in the
+// archive context), the display formats and the run flags. Windows read it;
+// the frame changes the current database only while the desk is clear (no
+// window of the three groups open).
+
+#include <QString>
+
+#include "store/archive.h"
+
+namespace vn::app {
+
+/// Database kinds of the catalogue (FOR:TYPE).
+enum DatabaseKind : uint8_t { kNoKind = 0, kForum = 1, kMail = 2, kNewsgroup = 3 };
+
+struct Session {
+  explicit Session(store::Archive& a) : archive(&a) {}
+  store::Archive* archive;
+  int dateFormat = 17;              // setting 10: 2, 6, 10 or 17
+  int timeFormat = 7;               // setting 13: 1, 3 or 7
+  bool doTask = false;              // unattended task processing runs
+  bool indexingInProgress = false;  // a word-index run is active
+  bool firstStart = false;          // the start-up sequence found a new installation
+};
+
+/// Record texts hold Windows-1252 bytes; names shown in windows are decoded
+/// from them (Latin-1 is exact for every letter the catalogue names use).
+inline QString fromRecordText(const std::string& s) {
+  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+inline std::string toRecordText(const QString& s) {
+  return s.toLatin1().toStdString();
+}
+
+/// Leaves the archive without a current database.
+inline void clearCurrentDatabase(store::Archive& a) {
+  a.forumNumber = 0;
+  a.description.clear();
+  a.dirName.clear();
+  a.forumType = 0;
+  a.personId = 0;
+}
+
+}  // namespace vn::app

@@ -1,0 +1,266 @@
+// Start-up over a real installation and the database catalogue windows:
+// first start, upgrade message, a lost root directory, the choice of the
+// database at start, and the selection, mail database and properties windows.
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/catalogue_windows.h"
+#include "app/database_properties_window.h"
+#include "app/database_selection_window.h"
+#include "app/mail_database_dialog.h"
+#include "app/mail_database_list_window.h"
+#include "app/main_window.h"
+#include "app/record_list_model.h"
+#include "app/session.h"
+#include "app/startup.h"
+#include "frame_fixture.h"
+#include "store/access.h"
+#include "store/catalogue.h"
+#include "store/records.h"
+#include "store/settings.h"
+#include "support/recording_channel.h"
+#include "support/temp_dir.h"
+
+using namespace vn::app;
+namespace store = vn::store;
+
+namespace {
+
+const QString kProduct = " Varnolt Mail, Forum & Newsgroup Message Archiver ";
+
+// One installation in a temporary directory with the real record store.
+struct Installation {
+  vn::test::TempDir dir;
+  vn::test::RecordingChannel channel;
+  std::unique_ptr<store::Archive> archive;
+  std::unique_ptr<Session> session;
+  std::vector<std::pair<int, QString>> asked;  // NewPath requests
+  std::optional<QString> answer;               // NewPath answer
+
+  Installation() { reopen(); }
+  // A new program run over the same directory.
+  void reopen() {
+    session.reset();
+    archive = std::make_unique<store::Archive>(channel, store::makeSqliteEngine(), dir.path());
+    session = std::make_unique<Session>(*archive);
+  }
+  StartupResult start() {
+    return runStartup(*archive, *session, [this](int which, const QString& current) {
+      asked.emplace_back(which, current);
+      return answer;
+    });
+  }
+  uint32_t add(const std::string& name, uint8_t type = store::dbkind::kForum) {
+    store::NewDatabase db;
+    db.type = type;
+    db.description = name;
+    return store::registerDatabase(*archive, db);
+  }
+  int32_t catalogueSize() {
+    std::vector<store::DatabaseInfo> rows;
+    store::listDatabases(*archive, &rows);
+    return static_cast<int32_t>(rows.size());
+  }
+};
+
+}  // namespace
+
+class TestCatalogue : public QObject {
+  Q_OBJECT
+ private slots:
+  void firstStartWithEmptyCatalogue() {
+    Installation inst;
+    const StartupResult r = inst.start();
+    QVERIFY(r.proceed);
+    QVERIFY(r.firstStart);
+    QVERIFY(!r.upgraded);
+    QCOMPARE(store::generalSetting(*inst.archive, 11), kProgramVersion);
+    QVERIFY(!chooseDatabaseAtStart(*inst.archive));
+
+    MainWindow frame(inst.session.get(), &inst.channel);
+    vn::test::registerStandIns(frame);  // the windows of later work
+    registerCatalogueWindows(frame);
+    frame.refresh();
+    QCOMPARE(frame.windowTitle(), kProduct + "[No Active Database]");
+    QVERIFY(frame.action(2)->isEnabled());
+    QVERIFY(!frame.action(1)->isEnabled());
+    QVERIFY(!frame.action(20)->isEnabled());
+    QVERIFY(!frame.action(4)->isEnabled());
+
+    inst.reopen();
+    const StartupResult again = inst.start();
+    QVERIFY(again.proceed && !again.firstStart && !again.upgraded);
+    QVERIFY(inst.channel.entries.empty());
+  }
+
+  void olderVersionShowsTheUpgradeMessageOnce() {
+    Installation inst;
+    QVERIFY(inst.start().proceed);
+    QVERIFY(store::setGeneralSetting(*inst.archive, 11, 420));
+    inst.reopen();
+    const StartupResult r = inst.start();
+    QVERIFY(r.upgraded && !r.firstStart);
+    QVERIFY(
+        inst.channel.saw("Upgrading to version 4.70",
+                         "This new version needs new default values! All window positions, window sizes and "
+                         "list box column widths will be reset to default!"));
+    QCOMPARE(store::generalSetting(*inst.archive, 11), kProgramVersion);
+    inst.channel.entries.clear();
+    inst.reopen();
+    QVERIFY(!inst.start().upgraded);
+    QVERIFY(inst.channel.entries.empty());
+  }
+
+  void lostDatabaseRootAsksForANewOne() {
+    Installation inst;
+    QVERIFY(inst.start().proceed);
+    std::string gone = inst.dir / "gone";
+    QVERIFY(store::autoPath(*inst.archive, 2, 18, &gone));
+    QVERIFY(store::autoPath(*inst.archive, 4, 0, nullptr));
+
+    inst.reopen();
+    inst.answer = std::nullopt;  // "Exit Varnolt"
+    QVERIFY(!inst.start().proceed);
+    QVERIFY(inst.channel.saw(
+        "Path not found!",
+        "The path to your data files cannot be found!\r\nUpdate file path on next screen\r\n"));
+    QCOMPARE(inst.asked.size(), std::size_t(1));
+    QCOMPARE(inst.asked[0].first, 1);
+    QCOMPARE(inst.asked[0].second, QString::fromStdString(gone));
+
+    inst.reopen();
+    inst.answer = QString::fromStdString(inst.dir / "archive");
+    QVERIFY(inst.start().proceed);
+    QCOMPARE(inst.archive->fileDir, inst.dir / "archive");
+    QVERIFY(QDir(QString::fromStdString(inst.dir / "archive")).exists());
+    inst.reopen();
+    inst.asked.clear();
+    QVERIFY(inst.start().proceed);  // the new root was saved
+    QVERIFY(inst.asked.empty());
+    QCOMPARE(inst.archive->fileDir, inst.dir / "archive");
+  }
+
+  void databaseWithMissingDirectoryIsSkipped() {
+    Installation inst;
+    QVERIFY(inst.start().proceed);
+    const uint32_t a = inst.add("Alpha"), b = inst.add("Beta"), c = inst.add("Gamma");
+    QVERIFY(a && b && c && a < b && b < c);
+    QVERIFY(store::setGeneralSetting(*inst.archive, 6, static_cast<int32_t>(a)));
+    store::DatabaseInfo alpha;
+    QVERIFY(store::findDatabase(*inst.archive, a, &alpha));
+    QVERIFY(QDir(QString::fromStdString(inst.archive->fileDir + "/F" + std::to_string(alpha.dirNumber)))
+                .removeRecursively());
+
+    inst.reopen();
+    QVERIFY(inst.start().proceed);
+    QVERIFY(chooseDatabaseAtStart(*inst.archive));
+    QCOMPARE(inst.archive->forumNumber, b);
+    QCOMPARE(inst.archive->description, std::string("Beta"));
+
+    MainWindow frame(inst.session.get(), &inst.channel);
+    QCOMPARE(frame.windowTitle(), kProduct + "[Beta]");
+  }
+
+  void selectionListChoosesRenamesAndSwitchesImport() {
+    Installation inst;
+    QVERIFY(inst.start().proceed);
+    inst.add("Zulu");
+    const uint32_t mail = inst.add("Mail box", store::dbkind::kMail);
+    inst.add("Alpha");
+    clearCurrentDatabase(*inst.archive);
+    MainWindow frame(inst.session.get(), &inst.channel);
+    registerCatalogueWindows(frame);
+    frame.show();
+    frame.choose(1);  // deferred: opens on its event
+    QTRY_VERIFY(frame.registry()->getId("ChangeForum") != 0);
+    auto* w = qobject_cast<DatabaseSelectionWindow*>(
+        frame.registry()->window(frame.registry()->getId("ChangeForum")));
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QString(" Database Selection [3]"));
+    auto cell = [w](int row, int col) { return w->model()->data(w->model()->index(row, col)).toString(); };
+    QCOMPARE(cell(0, 0), QString("Alpha"));
+    QCOMPARE(cell(1, 0), QString("Mail box"));
+    QCOMPARE(cell(1, 1), QString("Mail"));
+    w->setOrder(DatabaseSelectionWindow::Order::Directory);
+    QCOMPARE(cell(0, 0), QString("Zulu"));
+    w->setOrder(DatabaseSelectionWindow::Order::Name);
+
+    QCOMPARE(cell(2, 5), QString("Yes"));
+    QVERIFY(w->setImportAllowed(2, false));
+    QCOMPARE(cell(2, 5), QString("No"));
+    store::DatabaseInfo zulu;
+    QVERIFY(store::findDatabaseByName(*inst.archive, "Zulu", &zulu));
+    QVERIFY(zulu.noImport);
+
+    QVERIFY(!w->rename(0, "Zulu"));  // the name is taken
+    QCOMPARE(cell(0, 0), QString("Alpha"));
+    QVERIFY(w->rename(0, "Aardvark"));
+    QCOMPARE(cell(0, 0), QString("Aardvark"));
+    QCOMPARE(inst.catalogueSize(), 3);
+
+    QVERIFY(w->chooseRow(w->rowOf("Mail box")));
+    QCOMPARE(inst.archive->forumNumber, mail);
+    QCOMPARE(store::generalSetting(*inst.archive, 6), static_cast<int32_t>(mail));
+    QTRY_COMPARE(frame.windowTitle(), kProduct + "[Mail box]");
+    QTRY_COMPARE(frame.registry()->getId("ChangeForum"), 0u);
+    QCOMPARE(frame.action(15)->text(), QString("Mail &Partners"));
+  }
+
+  void mailDatabaseNeedsNameAndDefaultAddress() {
+    Installation inst;
+    QVERIFY(inst.start().proceed);
+    MailDatabaseDialog add(*inst.archive, 0);
+    QCOMPARE(add.acceptButton()->text(), QString("Accept new Mail Database"));
+    add.nameEdit()->setText("Private");
+    QVERIFY(!add.save());  // blank default address: refused, nothing created
+    QCOMPARE(inst.catalogueSize(), 0);
+    add.addressEdit()->setText("me@example.org");
+    add.altEdit(0)->setText("old@example.org");
+    QVERIFY(add.save());
+    const uint32_t id = add.databaseId();
+    store::DatabaseInfo db;
+    QVERIFY(store::findDatabase(*inst.archive, id, &db));
+    QCOMPARE(db.type, store::dbkind::kMail);
+    QCOMPARE(db.mailAddress, std::string("me@example.org"));
+    QCOMPARE(db.altAddresses[0], std::string("old@example.org"));
+    QVERIFY(db.personId != 0);
+
+    clearCurrentDatabase(*inst.archive);
+    MailDatabaseDialog update(*inst.archive, id);
+    QCOMPARE(update.acceptButton()->text(), QString("Accept updated Mail Database"));
+    QCOMPARE(update.addressEdit()->text(), QString("me@example.org"));
+    update.altEdit(1)->setText("work@example.org");
+    QVERIFY(update.save());
+    QVERIFY(store::findDatabase(*inst.archive, id, &db));
+    QCOMPARE(db.altAddresses[1], std::string("work@example.org"));
+    QCOMPARE(inst.archive->forumNumber, 0u);  // the frame's choice is untouched
+
+    WindowRegistry registry;
+    QObject frame;
+    MailDatabaseListWindow list(*inst.session, &registry, &frame);
+    QCOMPARE(list.windowTitle(), QString(" Mail Databases [1]"));
+    QCOMPARE(list.idAt(0), id);
+  }
+
+  void propertiesSwitchAutoIndexing() {
+    Installation inst;
+    QVERIFY(inst.start().proceed);
+    QVERIFY(inst.add("Forum One"));  // registering makes it current
+    WindowRegistry registry;
+    QObject frame;
+    DatabasePropertiesWindow w(*inst.session, &registry, &frame);
+    QCOMPARE(w.indexState()->text(), QString("The database is not word indexed"));
+    QCOMPARE(w.autoState()->text(), QString("Auto indexing (in Task Manager) is deactivated"));
+    QVERIFY(w.toggleAutoIndexing());
+    QCOMPARE(w.autoState()->text(), QString("Auto indexing (in Task Manager) is activated"));
+    QCOMPARE(w.autoButton()->text(), QString(" Deactivate auto word indexing (in Task Manager)"));
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(inst.archive->fullName(store::file::kMasIdx))));
+  }
+};
+
+QTEST_MAIN(TestCatalogue)
+#include "test_app_catalogue.moc"
