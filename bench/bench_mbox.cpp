@@ -48,14 +48,15 @@ class Random {
 };
 
 constexpr std::string_view kWords[] = {
-    "the", "archive", "message", "thread", "reply", "import", "news", "server", "kernel", "driver", "patch",
-    "version", "build", "test", "works", "fails", "because", "with", "without", "from", "into", "about",
-    "Grüße", "café", "naïve", "über", "schön", "déjà", "vu", "and", "or", "not", "but", "we", "they", "it",
-    "release", "notes", "bug", "fix", "memory", "disk", "network", "mail", "folder", "index", "search"};
-constexpr std::string_view kNames[] = {"Anna Berg", "Bob Ek", "Carl Dahl", "Dora Fisk", "Erik Gran",
-                                       "Frida Holm", "Gustav Is", "Hanna Jung"};
-constexpr std::string_view kGroups[] = {"comp.lang.c", "comp.os.linux.misc", "alt.test", "rec.crafts.textiles",
-                                        "de.comp.os.unix", "sci.physics"};
+    "the",    "archive", "message", "thread", "reply",  "import", "news",    "server", "kernel",  "driver",
+    "patch",  "version", "build",   "test",   "works",  "fails",  "because", "with",   "without", "from",
+    "into",   "about",   "Grüße",   "café",   "naïve",  "über",   "schön",   "déjà",   "vu",      "and",
+    "or",     "not",     "but",     "we",     "they",   "it",     "release", "notes",  "bug",     "fix",
+    "memory", "disk",    "network", "mail",   "folder", "index",  "search"};
+constexpr std::string_view kNames[] = {"Anna Berg", "Bob Ek",     "Carl Dahl", "Dora Fisk",
+                                       "Erik Gran", "Frida Holm", "Gustav Is", "Hanna Jung"};
+constexpr std::string_view kGroups[] = {"comp.lang.c",         "comp.os.linux.misc", "alt.test",
+                                        "rec.crafts.textiles", "de.comp.os.unix",    "sci.physics"};
 constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::string_view kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
@@ -155,7 +156,9 @@ bool Generate(const std::string& path, uint32_t messages) {
       if (r.chance(20)) m += "," + std::string(kGroups[r.below(std::size(kGroups))]);
       m += "\n";
     } else {
-      m += "To: " + (owner ? Address(r.below(std::size(kNames))) : std::string("Me Myself <me@example.com>")) + "\n";
+      m +=
+          "To: " + (owner ? Address(r.below(std::size(kNames))) : std::string("Me Myself <me@example.com>")) +
+          "\n";
     }
     m += "Subject: " + std::string(n > 0 && r.chance(45) ? "Re: " : "") + "About the " +
          std::string(kWords[r.below(std::size(kWords))]) + " " + std::to_string(n % 5'000) + "\n";
@@ -164,7 +167,8 @@ bool Generate(const std::string& path, uint32_t messages) {
     if (n > 0 && r.chance(45)) {
       m += "References:";
       const uint32_t depth = 1 + r.below(5);
-      for (uint32_t d = 0; d < depth && d < n; ++d) m += " <" + std::to_string(n - 1 - r.below(n - d)) + ".gen@example.org>";
+      for (uint32_t d = 0; d < depth && d < n; ++d)
+        m += " <" + std::to_string(n - 1 - r.below(n - d)) + ".gen@example.org>";
       m += "\n";
     }
     m += "MIME-Version: 1.0\n";
@@ -237,11 +241,12 @@ int Read(const std::string& path, std::string_view format) {
   const double mb = static_cast<double>(std::ftell(f)) / 1e6;
   std::fclose(f);
   const uint32_t found = c.read + c.skipped;
-  std::printf("%-22.*s %u messages (%u read, %u skipped), %zu calls, %.1f MB in, %.1f MB text out\n"
-              "  wall %.2f s: %.0f messages/s, %.1f MB/s; CPU %.2f s: %.0f messages/s, %.1f MB/s; "
-              "peak RSS %ld KB (%ld KB before reading)\n",
-              static_cast<int>(format.size()), format.data(), found, c.read, c.skipped, calls, mb, c.textBytes / 1e6,
-              s, found / s, mb / s, cpu, found / cpu, mb / cpu, PeakKilobytes(), before);
+  std::printf(
+      "%-22.*s %u messages (%u read, %u skipped), %zu calls, %.1f MB in, %.1f MB text out\n"
+      "  wall %.2f s: %.0f messages/s, %.1f MB/s; CPU %.2f s: %.0f messages/s, %.1f MB/s; "
+      "peak RSS %ld KB (%ld KB before reading)\n",
+      static_cast<int>(format.size()), format.data(), found, c.read, c.skipped, calls, mb, c.textBytes / 1e6,
+      s, found / s, mb / s, cpu, found / cpu, mb / cpu, PeakKilobytes(), before);
   return 0;
 }
 

@@ -41,7 +41,8 @@ inline void ReadAs(std::string_view format, const std::string& name, std::string
   WriteBytes(path, bytes);
   readers::MemoryReaderContext context;
   context.importOptions.formatName = format;
-  context.importOptions.importMail = context.importOptions.importForum = context.importOptions.importNewsgroup = true;
+  context.importOptions.importMail = context.importOptions.importForum =
+      context.importOptions.importNewsgroup = true;
   context.importOptions.recordsPerStep = 7;
   context.ownerIdentity.mainAddress = "me@example.com";
   context.ownerIdentity.name = "My Mail";

@@ -1,4 +1,5 @@
-// Fuzz target: random bytes read as a file of the Netscape Mail, IE Mail, Outlook Express 4 Mail reader family.
+// Fuzz target: random bytes read as a file of the Netscape Mail, IE Mail, Outlook Express 4 Mail reader
+// family.
 
 #include "reader_fuzz.h"
 

@@ -1,4 +1,5 @@
-// Fuzz target: random bytes read as a file of the Netscape News, IE News, Outlook Express 4 News reader family.
+// Fuzz target: random bytes read as a file of the Netscape News, IE News, Outlook Express 4 News reader
+// family.
 
 #include "reader_fuzz.h"
 

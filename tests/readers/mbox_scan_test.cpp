@@ -17,7 +17,9 @@ struct Entry {
   int continued;
   bool operator==(const Entry&) const = default;
 };
-std::ostream& operator<<(std::ostream& os, const Entry& e) { return os << '"' << e.text << "\"/" << e.continued; }
+std::ostream& operator<<(std::ostream& os, const Entry& e) {
+  return os << '"' << e.text << "\"/" << e.continued;
+}
 
 // Every entry the machine makes of `bytes`.
 std::vector<Entry> Scan(const std::string& bytes) {
@@ -31,7 +33,8 @@ std::vector<Entry> Scan(const std::string& bytes) {
   }
   s.finishLine(lines);
   std::vector<Entry> out;
-  for (std::size_t i = 0; i < lines.size(); ++i) out.push_back({std::string(lines.text(i)), lines[i].Continued});
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    out.push_back({std::string(lines.text(i)), lines[i].Continued});
   return out;
 }
 
@@ -46,10 +49,13 @@ TEST(MboxScan, LineEndsSoftBreaksAndEscapes) {
       {"lone CR is text", "a\rb\n", {{"a\rb", 0}}},
       {"soft break joins lines", "soft br=\neak\r\n", {{"soft break", 0}}},
       {"=20 before the line end is a soft break", "x=20\r\ny\n", {{"xy", 0}}},
-      {"?= at a line end is no soft break", "=?iso-8859-1?Q?caf=E9?=\nnext\n",
+      {"?= at a line end is no soft break",
+       "=?iso-8859-1?Q?caf=E9?=\nnext\n",
        {{"=?iso-8859-1?Q?caf\xE9?=", 0}, {"next", 0}}},
       {"upper-case escapes decode, others stay", "=E9 =41 =e9 =09 =3D=\n", {{"\xE9 =41 =e9   =", 0}}},
-      {"a rule of equals signs is not joined", "Title\n=====\nText\n", {{"Title", 0}, {"=====", 0}, {"Text", 0}}},
+      {"a rule of equals signs is not joined",
+       "Title\n=====\nText\n",
+       {{"Title", 0}, {"=====", 0}, {"Text", 0}}},
       {"escape cut by the end of the file", "ab=E", {{"ab=E", 0}}},
   };
   for (const auto& c : cases) EXPECT_EQ(Scan(c.in), c.out) << c.name;

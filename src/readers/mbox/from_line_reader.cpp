@@ -61,7 +61,8 @@ bool FromLineReader::readMessage(ReaderContext& context) {
           open_ = true;
           if (hadMessage) return true;
         }
-      } else if (IsHeaderBlockLine(scan::RawLineAhead(scanner_.window(), kHeaderTestReach), headerLines_ > 0)) {
+      } else if (IsHeaderBlockLine(scan::RawLineAhead(scanner_.window(), kHeaderTestReach),
+                                   headerLines_ > 0)) {
         ++headerLines_;
       } else {
         reject();

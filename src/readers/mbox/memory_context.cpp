@@ -38,7 +38,8 @@ bool MemoryReaderContext::hasTarget(std::string_view upperName) const {
 
 TargetInfo MemoryReaderContext::lookupOrCreate(std::string_view name, DatabaseKind expected) {
   if (const TargetInfo* t = findTarget(name)) return *t;
-  const DatabaseKind kind = expected == DatabaseKind::Newsgroup ? DatabaseKind::Newsgroup : DatabaseKind::Forum;
+  const DatabaseKind kind =
+      expected == DatabaseKind::Newsgroup ? DatabaseKind::Newsgroup : DatabaseKind::Forum;
   addTarget(name, kind);
   return *findTarget(name);
 }

@@ -25,7 +25,8 @@ class RecordingUserChannel : public UserChannel {
 
  protected:
   void show(const std::string& caption, const std::string& text) override;
-  Button question(const std::string&, const std::string&, const std::vector<Button>&, Button defaultButton) override {
+  Button question(const std::string&, const std::string&, const std::vector<Button>&,
+                  Button defaultButton) override {
     return defaultButton;
   }
   void showHalt(const std::string& caption, const std::string& text, const std::string&) override {

@@ -29,7 +29,9 @@ bool NewsSpoolReader::IsArticleStart(std::string_view s) {
   return Sub(s, 5, 50).find(':') != std::string_view::npos;
 }
 
-bool NewsSpoolReader::begin(ReaderContext&, const std::string&) { return true; }
+bool NewsSpoolReader::begin(ReaderContext&, const std::string&) {
+  return true;
+}
 
 bool NewsSpoolReader::nulRunHere() const {
   return scanner_.window().peek() == 0 && scanner_.window().ahead(6) == kNulRun;

@@ -128,7 +128,9 @@ std::string_view RawLineAhead(const ScanWindow& window, std::size_t max);
 /// True when the line at the scan position is empty.
 bool EmptyLineAhead(const ScanWindow& window);
 /// True for "A" to "Z" and "a" to "z".
-inline bool IsAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline bool IsAsciiLetter(int c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 /// Appends one entry holding `text` (at most 400 characters) with its
 /// continuation flag.
