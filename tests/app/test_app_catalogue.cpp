@@ -11,6 +11,7 @@
 #include "app/catalogue_windows.h"
 #include "app/database_properties_window.h"
 #include "app/database_selection_window.h"
+#include "app/forum_lookup.h"
 #include "app/mail_database_dialog.h"
 #include "app/mail_database_list_window.h"
 #include "app/main_window.h"
@@ -244,6 +245,22 @@ class TestCatalogue : public QObject {
     MailDatabaseListWindow list(*inst.session, &registry, &frame);
     QCOMPARE(list.windowTitle(), QString(" Mail Databases [1]"));
     QCOMPARE(list.idAt(0), id);
+  }
+
+  void forumLookupFindsTheFirstNameStartingWithTheText() {
+    Installation inst;
+    QVERIFY(inst.start().proceed);
+    inst.add("apricot");
+    const uint32_t apple = inst.add("Apple Users");
+    inst.add("Ap mail", store::dbkind::kMail);
+    inst.add("Banana");
+    store::DatabaseInfo found;
+    QVERIFY(forumLookup(*inst.archive, "AP", &found));
+    QCOMPARE(found.id, apple);
+    QVERIFY(forumLookup(*inst.archive, "apr", &found));
+    QCOMPARE(found.description, std::string("apricot"));
+    QVERIFY(!forumLookup(*inst.archive, "Cherry", &found));
+    QVERIFY(!forumLookup(*inst.archive, "  ", &found));
   }
 
   void propertiesSwitchAutoIndexing() {
