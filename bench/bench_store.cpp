@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,36 @@ int main(int argc, char** argv) {
     report("append + buildKeys", n, t);
   }
   bulk.reset();
+
+  // Cost of gathering files on one connection: empty transactions over one
+  // fixed group of files, then alternately over two groups with different
+  // first files, so that every begin() detaches and attaches files. The files
+  // are temporary ones (nothing synced), so the figures show the moving alone.
+  {
+    FileDesc tempFile = kFile;
+    tempFile.dir = DirClass::Temp;
+    std::vector<std::unique_ptr<RecordFile>> files;
+    for (int i = 0; i < 12; ++i) {
+      const std::string p = (dir / ("IDX2" + std::to_string(i) + ".TPS")).string();
+      if (!check(engine->create(tempFile, p, &text), nullptr, "create")) return 1;
+      files.push_back(engine->open(tempFile, p, Access::ReadWrite, Sharing::Shared, &error, &text));
+      if (!files.back()) return std::fprintf(stderr, "open: %s\n", text.c_str()), 1;
+    }
+    RecordFile* groupA[] = {files[0].get(), files[1].get(), files[2].get(), files[3].get(), files[4].get()};
+    RecordFile* groupB[] = {files[5].get(), files[4].get(), files[3].get(), files[2].get(), files[1].get()};
+    const int rounds = 400;
+    for (int moving = 0; moving < 2; ++moving) {
+      Timer t;
+      for (int i = 0; i < rounds; ++i) {
+        auto group = moving && i % 2 ? std::span<RecordFile* const>(groupB) : std::span<RecordFile* const>(groupA);
+        if (!check(engine->begin(5, group), nullptr, "begin") || !check(engine->commit(), nullptr, "commit"))
+          return 1;
+      }
+      std::printf("%-44s %9d begins  %8.2f s %10.3f ms each\n",
+                  moving ? "begin+commit, 5 files moving every time" : "begin+commit, 5 files already together",
+                  rounds, t.seconds(), 1000 * t.seconds() / rounds);
+    }
+  }
   std::filesystem::remove_all(dir);
   return 0;
 }

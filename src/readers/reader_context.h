@@ -22,8 +22,11 @@
 #include "store/fixed_string.h"
 
 namespace vn {
+namespace store {
 struct NewHRRecord;  // store/records.h: one message of the temporary import file
-class UserChannel;   // store/user_channel.h
+}  // namespace store
+using store::NewHRRecord;
+class UserChannel;  // store/user_channel.h
 }  // namespace vn
 
 namespace vn::readers {

@@ -54,10 +54,13 @@ RecordFile* Archive::file(int number) { return slot(number).file.get(); }
 void* Archive::buffer(int number) {
   Slot& s = slot(number);
   if (!s.buffer) {
-    const std::size_t size = findFile(number)->recordSize;
-    const std::size_t n = (size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t) + 1;
-    s.buffer = std::make_unique<std::max_align_t[]>(n);
-    std::memset(s.buffer.get(), 0, n * sizeof(std::max_align_t));
+    // Record structs are implicit-lifetime types: the byte array holds one
+    // once it holds its bytes. Blank means zero numbers and blank strings.
+    const FileDesc& desc = *findFile(number);
+    s.buffer = std::make_unique<std::byte[]>(desc.recordSize);
+    for (const FieldDesc& f : desc.fields)
+      if (f.type == FieldType::String)
+        std::memset(s.buffer.get() + f.offset, ' ', static_cast<std::size_t>(f.width) * f.count);
   }
   return s.buffer.get();
 }

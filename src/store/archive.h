@@ -26,6 +26,7 @@
 // generator and the settings in store/catalogue.h and store/settings.h.
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -75,8 +76,7 @@ class Archive {
   struct Slot {
     std::unique_ptr<RecordFile> file;
     int openCount = 0;
-    std::unique_ptr<std::max_align_t[]> buffer;    // the record buffer, allocated on first use
-    bool typed = false;                            // the buffer holds a constructed record struct
+    std::unique_ptr<std::byte[]> buffer;  // the record buffer, allocated blank on first use
     std::string memo;
   };
 
@@ -112,6 +112,9 @@ class Archive {
 
   SettingsState settings;
   IdCounterState idCounter;
+  /// Seconds nextNr waits for another process's lock on the control file
+  /// (an import's reading half holds it for the whole read).
+  int generatorWait = 30;
 
   /// The directories the file-name rule needs, from the variables above.
   Paths paths() const;
@@ -131,18 +134,15 @@ class Archive {
   std::string& memo(int number) { return slot(number).memo; }
 
   /// The record buffer of file `number` seen as its record struct (from
-  /// store/records.h). The first typed access constructs a blank record.
+  /// store/records.h). The buffer starts out as a blank record: zero numbers
+  /// and blank strings.
   template <class R>
   R& rec(int number) {
     static_assert(std::is_trivially_copyable_v<R> && std::is_trivially_destructible_v<R>,
                   "record structs are plain fixed-layout data");
-    Slot& s = slot(number);
     void* p = buffer(number);
-    if (!s.typed) {
-      new (p) R();
-      s.typed = true;
-    }
-    return *static_cast<R*>(p);
+    assert(sizeof(R) == findFile(number)->recordSize);
+    return *std::launder(static_cast<R*>(p));
   }
   /// The same for record structs that name their file (R::kFile), e.g.
   /// archive.rec<MsgNmbrRecord>().

@@ -20,10 +20,6 @@ namespace vn::store {
 
 namespace {
 
-// How long nextNr waits for another process's lock on the control file (an
-// import's reading half holds it for the whole read).
-constexpr int kGeneratorWait = 30;
-
 void reportGeneratorFailure(Archive& a, const std::string& engineText) {
   a.channel().message("Control File Error", engineText + "\r\n" + "Next ID cannot be generated!");
 }
@@ -36,7 +32,7 @@ uint32_t nextNr(Archive& a) {
   RecordFile* f = a.file(file::kControl);
   ControlRecord& c = a.rec<ControlRecord>();
   uint32_t result = 0;
-  int rc = f->lock(kGeneratorWait);
+  int rc = f->lock(a.generatorWait);
   if (rc == err::kNone) {
     rc = readControl(a, 1);
     if (rc == err::kRecordNotFound) {
@@ -197,7 +193,7 @@ uint32_t resetIdentifiers(Archive& a) {
 
   const uint32_t next = std::max(top + 1, kFirstIdentifier);
   RecordFile* f = a.file(file::kControl);
-  bool ok = f->lock(kGeneratorWait) == err::kNone;
+  bool ok = f->lock(a.generatorWait) == err::kNone;
   if (ok) {
     ok = readControl(a, 1) == err::kNone;
     if (ok) {

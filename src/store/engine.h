@@ -75,7 +75,9 @@ class RecordFile {
   /// Positions on the record at `pos` in `key` order (next() reads it).
   virtual int setByPosition(int key, Position pos) = 0;
   /// Reads the next / previous record of the current order into rec (and
-  /// memo, when not null). End of file is err::kNotAvailable.
+  /// memo, when not null). End of file is err::kNotAvailable. After a record
+  /// R was read, next() reads the record after R and previous() the one
+  /// before R, whichever of the two read R.
   virtual int next(void* rec, std::string* memo = nullptr) = 0;
   virtual int previous(void* rec, std::string* memo = nullptr) = 0;
   /// Moves n records forward (negative: backward) without reading them.
@@ -83,7 +85,9 @@ class RecordFile {
 
   // --- direct reads -------------------------------------------------------
   /// Reads the first record (in key order) whose key components all equal
-  /// those of `keyValues`. Not found is err::kRecordNotFound.
+  /// those of `keyValues`. Not found is err::kRecordNotFound. Direct reads
+  /// make the record the last one read (for put, remove, hold, position) but
+  /// leave the place of next() and previous() unchanged.
   virtual int get(int key, const void* keyValues, void* rec, std::string* memo = nullptr) = 0;
   /// Reads the record at `pos`.
   virtual int getByPosition(Position pos, void* rec, std::string* memo = nullptr) = 0;
@@ -91,20 +95,26 @@ class RecordFile {
   // --- writes --------------------------------------------------------------
   /// Adds a record and updates every key. A duplicate value of a unique key is
   /// err::kDuplicateKey and writes nothing. A null memo stores an empty memo;
-  /// a memo longer than its maximum is cut.
+  /// a memo longer than its maximum is cut. The new record becomes the last
+  /// one read (position() names it).
   virtual int add(const void* rec, const std::string* memo = nullptr) = 0;
   /// Adds a record without key maintenance: the keys are out of date until
-  /// buildKeys(). For bulk loads.
+  /// buildKeys() (an open meanwhile reports err::kKeysNeedRebuild), and
+  /// unique keys are not checked until then. For bulk loads.
   virtual int append(const void* rec, const std::string* memo = nullptr) = 0;
   /// Rebuilds every key. Where a unique key meets duplicate values the later
   /// records are dropped and err::kDuplicateKey is returned; the keys are
   /// usable either way.
   virtual int buildKeys() = 0;
   /// Writes `rec` over the record last read. A null memo keeps the stored one.
+  /// err::kRecordNotFound when another user removed it, err::kRecordHeld
+  /// when another user holds it, err::kDuplicateKey (nothing written) when
+  /// it would duplicate a unique key.
   virtual int put(const void* rec, const std::string* memo = nullptr) = 0;
   /// Removes the record last read.
   virtual int remove() = 0;
   /// True when adding `rec` would violate a unique key (key -1: any key).
+  /// Every stored record counts, the record last read included.
   virtual bool duplicateCheck(const void* rec, int key = -1) = 0;
   /// Removes every record / compacts the file. Both need exclusive access.
   virtual int empty() = 0;
@@ -112,10 +122,14 @@ class RecordFile {
 
   // --- holds and locks (between processes) --------------------------------
   /// Holds the record last read for this process, waiting up to `seconds`
-  /// for another process's hold; err::kRecordHeld when it stays held.
+  /// for another process's hold; err::kRecordHeld when it stays held. A file
+  /// holds one record at a time: holding another releases the first, and so
+  /// do release(), remove() of it and closing the file. While held, other
+  /// users' hold, put and remove of it fail with err::kRecordHeld.
   virtual int hold(int seconds) = 0;
   virtual int release() = 0;
-  /// Whole-file lock for this process, waiting up to `seconds`.
+  /// Whole-file lock for this process, waiting up to `seconds`; while it is
+  /// held, other users' lock and writes fail with err::kRecordHeld.
   virtual int lock(int seconds) = 0;
   virtual int unlock() = 0;
 
@@ -123,14 +137,18 @@ class RecordFile {
   virtual uint64_t records() = 0;
   /// Position of the record last read.
   virtual Position position() const = 0;
-  /// Buffered mode: writes are kept until flush() or close (temporary files).
+  /// Buffered mode: writes are kept until flush(), setBuffered(false) or
+  /// close (temporary files). A transaction that names the file takes over
+  /// its pending writes.
   virtual int setBuffered(bool on) = 0;
   virtual int flush() = 0;
 };
 
 /// The engine of one process and archive. Files opened through one engine can
 /// take part in one transaction together; a transaction over several files is
-/// atomic, also across a crash.
+/// atomic, also across a crash. An engine and its files belong to one thread.
+/// Closing (destroying) a file that takes part in the open transaction rolls
+/// the transaction back.
 class Engine {
  public:
   virtual ~Engine() = default;
@@ -148,7 +166,8 @@ class Engine {
                                            Sharing sharing, int* error, std::string* errorText) = 0;
 
   /// Begins a transaction over `files` (at most 10), waiting up to
-  /// `timeoutSeconds` for other processes' write locks.
+  /// `timeoutSeconds` for other processes' write locks (err::kRecordHeld
+  /// when they stay). Writes to other files meanwhile are not part of it.
   virtual int begin(int timeoutSeconds, std::span<RecordFile* const> files) = 0;
   virtual int commit() = 0;
   virtual int rollback() = 0;

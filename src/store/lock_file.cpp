@@ -1,8 +1,10 @@
 #include "store/lock_file.h"
 
 #include <fcntl.h>
-#include <cerrno>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 namespace vn::store {
 
@@ -16,8 +18,22 @@ std::map<std::string, std::weak_ptr<LockFile>>& registry() {
 
 }  // namespace
 
+// The lock file's name with the directory made canonical, so that two
+// spellings of one path share one descriptor (a second descriptor, once
+// closed, would drop every lock of the process on the file).
+static std::string lockFileName(const std::string& recordPath) {
+  const auto slash = recordPath.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : recordPath.substr(0, slash);
+  const std::string base = slash == std::string::npos ? recordPath : recordPath.substr(slash + 1);
+  char* real = ::realpath(dir.c_str(), nullptr);
+  if (!real) return recordPath + ".lck";
+  std::string name = std::string(real) + "/" + base + ".lck";
+  std::free(real);
+  return name;
+}
+
 std::shared_ptr<LockFile> LockFile::forRecordFile(const std::string& recordPath) {
-  const std::string path = recordPath + ".lck";
+  const std::string path = lockFileName(recordPath);
   std::lock_guard guard(registryMutex);
   auto& files = registry();
   if (auto it = files.find(path); it != files.end())

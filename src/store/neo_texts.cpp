@@ -2,6 +2,7 @@
 // other parts of the program show by number. The store is created and
 // filled with the texts below on the first start of an installation.
 
+#include <iterator>
 #include <utility>
 
 #include "store/access.h"
@@ -45,17 +46,25 @@ std::string callNeo(Archive& a, int n) {
 bool ensureNeoTexts(Archive& a) {
   opClose(a, open_mode::kShared, {file::kNeo});
   RecordFile* f = a.file(file::kNeo);
-  bool ok = true;
   NeoRecord& rec = a.rec<NeoRecord>();
+  if (f->records() >= std::size(kTexts)) {
+    opClose(a, open_mode::kRelease, {file::kNeo});
+    return true;
+  }
+  // One transaction for all texts: one write to disk instead of one per text.
+  bool ok = beginTransaction(a, 5, {file::kNeo});
   for (const auto& [id, text] : kTexts) {
+    if (!ok) break;
     NeoRecord key;
     key.id = static_cast<uint32_t>(id);
     if (f->get(NeoRecord::kIdKey, &key, &rec) == err::kNone) continue;  // texts already there are kept
     rec = NeoRecord();
     rec.id = static_cast<uint32_t>(id);
     rec.neoGroup = text;
-    if (!uppDat(a, file::kNeo, RecordOp::Add, msg_mode::kShow)) ok = false;
+    ok = uppDat(a, file::kNeo, RecordOp::Add, msg_mode::kRollBack);
   }
+  if (ok) ok = a.engine().commit() == err::kNone;
+  if (!ok && a.engine().inTransaction()) a.engine().rollback();
   opClose(a, open_mode::kRelease, {file::kNeo});
   return ok;
 }

@@ -50,6 +50,8 @@ void bindFolded(sqlite3_stmt* st, int param, const char* p, std::size_t width) {
 
 TableLayout::TableLayout(const FileDesc& desc) : desc_(&desc) {
   signature_ = "vn2;";
+  if (desc.foreign) fault_ = std::string(desc.label) + " is not a record file of the archive";
+  if (desc.fields.empty()) fault_ = std::string(desc.label) + " declares no fields";
   for (std::size_t f = 0; f < desc.fields.size(); ++f) {
     const FieldDesc& fd = desc.fields[f];
     signature_ += std::string(fd.name) + ":" + typeName(fd.type) + ":" + std::to_string(fd.width) + ":" +

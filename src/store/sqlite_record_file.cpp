@@ -315,6 +315,10 @@ int SqliteRecordFile::fetch(bool forward, bool withMemo) {
 }
 
 int SqliteRecordFile::step(bool forward, void* rec, std::string* memo) {
+  if (memo && !layout_.hasMemo()) {
+    memo->clear();
+    memo = nullptr;
+  }
   const bool usable = batchGen_ == writeGen_ && batchForward_ == forward && (batchMemo_ || !memo);
   if (!usable || (batchNext_ == batchCount_ && !batchEnded_)) {
     if (int rc = fetch(forward, memo != nullptr)) return rc;
@@ -328,7 +332,8 @@ int SqliteRecordFile::step(bool forward, void* rec, std::string* memo) {
   std::memcpy(bound_.data(), row, size);
   if (rec) std::memcpy(rec, row, size);
   if (memo) memo->swap(memos_[batchNext_]);
-  boundPos_ = lastRead_ = rowPositions_[batchNext_];
+  boundPos_ = rowPositions_[batchNext_];
+  if (rec) lastRead_ = boundPos_;  // skip() reads nothing
   anchor_ = Anchor::Bound;
   boundInclusive_ = false;
   ++batchNext_;
@@ -339,7 +344,8 @@ int SqliteRecordFile::next(void* rec, std::string* memo) { return step(true, rec
 int SqliteRecordFile::previous(void* rec, std::string* memo) { return step(false, rec, memo); }
 
 int SqliteRecordFile::skip(int n) {
-  for (int i = 0; i < std::abs(n); ++i)
+  const int64_t count = n < 0 ? -static_cast<int64_t>(n) : n;
+  for (int64_t i = 0; i < count; ++i)
     if (int rc = step(n > 0, nullptr, nullptr)) return rc;
   return ok();
 }

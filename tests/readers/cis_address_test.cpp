@@ -1,9 +1,10 @@
 // CompuServe person fields, owner matching and person names.
 
+#include "readers/decode/cis_address.h"
+
 #include <gtest/gtest.h>
 
 #include "fake_context.h"
-#include "readers/decode/cis_address.h"
 #include "readers/decode/owner_match.h"
 
 namespace vn::readers {
@@ -28,19 +29,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CisCase{CisKind::Forum, "Jane Doe 12345.678", "12345,678", "Jane Doe"},
                       CisCase{CisKind::Forum, "Jane Doe [12345,678]", "12345,678", "Jane Doe"},
                       CisCase{CisKind::Forum, "Jane Doe 12345, 678", "12345,678", "Jane Doe"},
-                      CisCase{CisKind::Forum, "Jane Doe\xB3" "12345,678", "12345,678", "Jane Doe"},
+                      CisCase{CisKind::Forum,
+                              "Jane Doe\xB3"
+                              "12345,678",
+                              "12345,678", "Jane Doe"},
                       CisCase{CisKind::Forum, "Jane Doe > 12345,678  ", "12345,678", "Jane Doe"},
                       CisCase{CisKind::Forum, "12345,678", "12345,678", ""},
                       CisCase{CisKind::Forum, "[12345,678]", "12345,678", ""},
                       CisCase{CisKind::Forum, "Sysop", "", "Sysop"},
                       CisCase{CisKind::Forum, "Mr. Jones", "", "Mr. Jones"},
                       CisCase{CisKind::Forum, "Jane Doe 12a45,678", "", "Jane Doe 12a45,678"},
-                      CisCase{CisKind::Mail, "Jane Doe >INTERNET:jane@example.com", "jane@example.com", "Jane Doe"},
+                      CisCase{CisKind::Mail, "Jane Doe >INTERNET:jane@example.com", "jane@example.com",
+                              "Jane Doe"},
                       CisCase{CisKind::Mail, "CSINET:12345.678@compuserve.com", "12345.678", ""},
                       CisCase{CisKind::Mail, "Jane CSINET: 12345.678@compuserve.com", "12345.678", "Jane"},
                       CisCase{CisKind::Mail, "Jane Doe jane", "jane", "Jane Doe"},
-                      CisCase{CisKind::Mail, "jane", "jane", ""},
-                      CisCase{CisKind::Forum, "", "", ""}, CisCase{CisKind::Mail, ",", ",", ""}));
+                      CisCase{CisKind::Mail, "jane", "jane", ""}, CisCase{CisKind::Forum, "", "", ""},
+                      CisCase{CisKind::Mail, ",", ",", ""}));
 
 TEST(SplitCisMailFieldTest, InternetForms) {
   AddressName an = SplitCisMailField("\"Jane Doe\" > INTERNET:jane@example.com");

@@ -72,8 +72,10 @@ std::vector<Message> LoadCorpora() {
     if (!e.is_regular_file() || e.file_size() > 4'000'000 || e.path().extension() == ".md") continue;
     const std::string rel = fs::relative(e.path(), root).string();
     std::string text = ReadFile(e.path());
-    if (text.starts_with("From ")) SplitMbox(rel, text, messages);
-    else messages.push_back({rel, std::move(text), rel.starts_with("usenet/")});
+    if (text.starts_with("From "))
+      SplitMbox(rel, text, messages);
+    else
+      messages.push_back({rel, std::move(text), rel.starts_with("usenet/")});
   }
   return messages;
 }
@@ -115,10 +117,13 @@ TEST(CorporaTest, HeaderWalkAndMimeSelectionOnRealMessages) {
     ASSERT_LE(r.firstBodyLine, lines.size());
     if (wellFormedDate) {
       ++dated;
-      if (r.fields.date > 0) ++datedFound;
-      else ADD_FAILURE() << "date not read";
+      if (r.fields.date > 0)
+        ++datedFound;
+      else
+        ADD_FAILURE() << "date not read";
     }
-    const std::string body = AssembleBody(r.bodyKind, lines, r.firstBodyLine, lines.size(), "Generic Mail Type 2");
+    const std::string body =
+        AssembleBody(r.bodyKind, lines, r.firstBodyLine, lines.size(), "Generic Mail Type 2");
     EXPECT_LE(body.size(), kMaxBodyText);
 
     // The mail scan and the MIME scan on a fresh copy of the message.
@@ -131,8 +136,10 @@ TEST(CorporaTest, HeaderWalkAndMimeSelectionOnRealMessages) {
       if (HasTextPart(m.text)) {
         ++multipart;
         const std::string kept = AssembleBody(mr.bodyKind, lines, mr.firstBodyLine, lines.size(), "Eudora");
-        if (!IsBlank(kept)) ++multipartKept;
-        else if (std::getenv("VN_CORPORA_VERBOSE")) std::cout << "no text kept: " << m.path << "\n";
+        if (!IsBlank(kept))
+          ++multipartKept;
+        else if (std::getenv("VN_CORPORA_VERBOSE"))
+          std::cout << "no text kept: " << m.path << "\n";
       }
     }
     lines.clear();

@@ -1,10 +1,11 @@
 // Encoded words of header fields and text/enriched bodies.
 
+#include "readers/decode/encoded_word.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "readers/decode/encoded_word.h"
 #include "readers/decode/enriched_text.h"
 
 namespace vn::readers {
@@ -16,24 +17,24 @@ struct WordCase {
 };
 
 class DecodeEncodedWordTest : public ::testing::TestWithParam<WordCase> {};
-TEST_P(DecodeEncodedWordTest, Decodes) { EXPECT_EQ(DecodeEncodedWord(GetParam().in, 100), GetParam().out); }
+TEST_P(DecodeEncodedWordTest, Decodes) {
+  EXPECT_EQ(DecodeEncodedWord(GetParam().in, 100), GetParam().out);
+}
 INSTANTIATE_TEST_SUITE_P(
     Words, DecodeEncodedWordTest,
     ::testing::Values(
         WordCase{"=?ISO-8859-1?Q?Caf=E9_au_lait?=", "Caf\xE9 au lait"},
-        WordCase{"=?iso-8859-2?Q?=B3?=", "l"},                          // Latin-2 l with stroke
-        WordCase{"=?ISO-8859-2?Q?=E8=B9?=", "c\x9A"},                   // c caron, s caron
+        WordCase{"=?iso-8859-2?Q?=B3?=", "l"},                           // Latin-2 l with stroke
+        WordCase{"=?ISO-8859-2?Q?=E8=B9?=", "c\x9A"},                    // c caron, s caron
         WordCase{"=?ISO-8859-1?q?Caf=E9?=", "=?ISO-8859-1?q?Caf=E9?="},  // lower-case q is not decoded
-        WordCase{"=?windows-1252?Q?=80uro?=", "\x80uro"},
-        WordCase{"=?WiNdOwS-1252?B?gHVybw==?=", "\x80uro"},
-        WordCase{"=?US-ASCII?B?SGVsbG8?=", "Hello"},                    // missing padding accepted
+        WordCase{"=?windows-1252?Q?=80uro?=", "\x80uro"}, WordCase{"=?WiNdOwS-1252?B?gHVybw==?=", "\x80uro"},
+        WordCase{"=?US-ASCII?B?SGVsbG8?=", "Hello"},  // missing padding accepted
         WordCase{"=?ISO-8859-2?B?sw==?=", "l"},
         WordCase{"Re: =?ISO-8859-1?Q?M=FCller?= und Sohn", "Re: M\xFCller und Sohn"},
         WordCase{"=?ISO-8859-1?Q?a?= =?ISO-8859-1?Q?b?=", "a =?ISO-8859-1?Q?b?="},
-        WordCase{"=?ISO-8859-1?Q?=E9t=E9?=", "\xE9t\xE9"},           // text begins with an escape
-        WordCase{"=?ISO-8859-1?Q?x=41=zz?=", "x=41=zz"},              // undecodable escapes stay
-        WordCase{"=?UTF-8?Q?x?=", "=?UTF-8?Q?x?="},
-        WordCase{"=?ISO-8859-5?Q?x?=", "=?ISO-8859-5?Q?x?="},
+        WordCase{"=?ISO-8859-1?Q?=E9t=E9?=", "\xE9t\xE9"},  // text begins with an escape
+        WordCase{"=?ISO-8859-1?Q?x=41=zz?=", "x=41=zz"},    // undecodable escapes stay
+        WordCase{"=?UTF-8?Q?x?=", "=?UTF-8?Q?x?="}, WordCase{"=?ISO-8859-5?Q?x?=", "=?ISO-8859-5?Q?x?="},
         WordCase{"=?ISO-8859-1?X?x?=", "=?ISO-8859-1?X?x?="},
         WordCase{"=?ISO-8859-1?Q?unterminated", "=?ISO-8859-1?Q?unterminated"},
         WordCase{"plain subject", "plain subject"}, WordCase{"?= before =?", "?= before =?"}));
@@ -65,14 +66,13 @@ TEST_P(EnrichedToTextTest, Converts) {
   EnrichedToText(s);
   EXPECT_EQ(s, GetParam().out);
 }
-INSTANTIATE_TEST_SUITE_P(Texts, EnrichedToTextTest,
-                         ::testing::Values(EnrichedCase{"a <bold>word</bold> b", "a word b"},
-                                           EnrichedCase{"<<x>", "<x>"},
-                                           EnrichedCase{"x<fontfamily><param>Times</param>y</fontfamily>", "xy"},
-                                           EnrichedCase{"1 < 2 <b>ok</b>", "1 < 2 ok"},
-                                           EnrichedCase{"a > b\r\nc", "a > b\r\nc"},
-                                           EnrichedCase{"open <tag never closes", "open <tag never closes"},
-                                           EnrichedCase{"<PARAM>hidden", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EnrichedToTextTest,
+    ::testing::Values(EnrichedCase{"a <bold>word</bold> b", "a word b"}, EnrichedCase{"<<x>", "<x>"},
+                      EnrichedCase{"x<fontfamily><param>Times</param>y</fontfamily>", "xy"},
+                      EnrichedCase{"1 < 2 <b>ok</b>", "1 < 2 ok"}, EnrichedCase{"a > b\r\nc", "a > b\r\nc"},
+                      EnrichedCase{"open <tag never closes", "open <tag never closes"},
+                      EnrichedCase{"<PARAM>hidden", ""}));
 
 }  // namespace
 }  // namespace vn::readers

@@ -15,7 +15,9 @@ namespace vn::readers::testing {
 class FakeTargets : public TargetLookup {
  public:
   std::set<std::string> names;
-  bool hasTarget(std::string_view upperName) const override { return names.count(std::string(upperName)) > 0; }
+  bool hasTarget(std::string_view upperName) const override {
+    return names.count(std::string(upperName)) > 0;
+  }
 };
 
 /// Counter starting at 250,000, like the generator.

@@ -1,9 +1,10 @@
 // Subjects, address splitters, the newsgroup choice and the keyword test.
 
+#include "readers/decode/header_address.h"
+
 #include <gtest/gtest.h>
 
 #include "fake_context.h"
-#include "readers/decode/header_address.h"
 
 namespace vn::readers {
 namespace {
@@ -30,13 +31,13 @@ TEST_P(NewsAddressTest, Splits) {
   EXPECT_EQ(an.address, GetParam().address) << GetParam().value;
   EXPECT_EQ(an.name, GetParam().name) << GetParam().value;
 }
-INSTANTIATE_TEST_SUITE_P(Forms, NewsAddressTest,
-                         ::testing::Values(SplitCase{"\"Jane Doe\" <Jane.Doe@Example.COM>", "jane.doe@example.com", "Jane Doe"},
-                                           SplitCase{"Jane.Doe@Example.COM (Jane Doe)", "jane.doe@example.com", "Jane Doe"},
-                                           SplitCase{"Jane Doe jane@example.com", "jane@example.com", "Jane Doe"},
-                                           SplitCase{"jane@example.com", "jane@example.com", ""},
-                                           SplitCase{"Jane Doe", "jane doe", ""},
-                                           SplitCase{"odd@host>", "odd@host>", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Forms, NewsAddressTest,
+    ::testing::Values(SplitCase{"\"Jane Doe\" <Jane.Doe@Example.COM>", "jane.doe@example.com", "Jane Doe"},
+                      SplitCase{"Jane.Doe@Example.COM (Jane Doe)", "jane.doe@example.com", "Jane Doe"},
+                      SplitCase{"Jane Doe jane@example.com", "jane@example.com", "Jane Doe"},
+                      SplitCase{"jane@example.com", "jane@example.com", ""},
+                      SplitCase{"Jane Doe", "jane doe", ""}, SplitCase{"odd@host>", "odd@host>", ""}));
 
 class MailAddressTest : public ::testing::TestWithParam<SplitCase> {};
 TEST_P(MailAddressTest, Splits) {
@@ -104,7 +105,8 @@ TEST(PickNewsgroupTest, PrefersAKnownGroup) {
 }
 
 TEST(IsHeaderKeywordLineTest, SevenKeywords) {
-  for (const char* yes : {"Sender: x", "RECEIVED: from", "Message-ID: <a@b>", "from: x", "Date: x", "Subject: x", "To: x"})
+  for (const char* yes :
+       {"Sender: x", "RECEIVED: from", "Message-ID: <a@b>", "from: x", "Date: x", "Subject: x", "To: x"})
     EXPECT_TRUE(IsHeaderKeywordLine(yes)) << yes;
   for (const char* no : {"Send: x", "Subj: x", "Receive: x", "Message: x", "Dear John", "", "Newsgroups: a"})
     EXPECT_FALSE(IsHeaderKeywordLine(no)) << no;

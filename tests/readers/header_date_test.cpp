@@ -1,8 +1,9 @@
 // Dates of Date: headers, the month table and the century rule.
 
+#include "readers/decode/header_date.h"
+
 #include <gtest/gtest.h>
 
-#include "readers/decode/header_date.h"
 #include "store/date_serial.h"
 
 namespace vn::readers {
@@ -10,8 +11,8 @@ namespace {
 
 struct DateCase {
   const char* value;
-  int day, month, year;    // expected date (0 = no date)
-  int h, m, s;             // expected time (-1 = no time)
+  int day, month, year;  // expected date (0 = no date)
+  int h, m, s;           // expected time (-1 = no time)
 };
 
 class HeaderDateTest : public ::testing::TestWithParam<DateCase> {};

@@ -1,12 +1,13 @@
 // HTML and AOL HTML to plain text.
 
+#include "readers/decode/html_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "readers/decode/body_assembly.h"
 #include "readers/decode/html_entity.h"
-#include "readers/decode/html_text.h"
 
 namespace vn::readers {
 namespace {
@@ -27,7 +28,9 @@ struct HtmlCase {
 };
 
 class HtmlToTextTest : public ::testing::TestWithParam<HtmlCase> {};
-TEST_P(HtmlToTextTest, Converts) { EXPECT_EQ(Html(GetParam().in), GetParam().out); }
+TEST_P(HtmlToTextTest, Converts) {
+  EXPECT_EQ(Html(GetParam().in), GetParam().out);
+}
 INSTANTIATE_TEST_SUITE_P(
     Cases, HtmlToTextTest,
     ::testing::Values(
@@ -36,14 +39,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "Click here [http://example.com/x] now\r\n"},
         HtmlCase{"LinkWithoutQuotes", "<p><a href=x>here</a> now<br>", "here now\r\n"},
         HtmlCase{"UnorderedList", "<ul><li>one<li>two</ul><br>", "* one\r\n\r\n* two\r\n"},
-        HtmlCase{"OrderedListHasNoNumbers", "<ol><li>one</li><li>two</li></ol><br>", "* one\r\n\r\n* two\r\n"},
+        HtmlCase{"OrderedListHasNoNumbers", "<ol><li>one</li><li>two</li></ol><br>",
+                 "* one\r\n\r\n* two\r\n"},
         HtmlCase{"Entities", "<p>&amp; &lt; &eacute; &Uuml; &#233; &reg; &gt;x&nbsp;y&quot;<br>",
                  "& < \xE9 \xDC \xE9 \xAE >x y\"\r\n"},
         HtmlCase{"BareAmpersandStays", "<p>Smith &Co and AT&T<br>", "Smith &Co and AT&T\r\n"},
-        HtmlCase{"EntitiesWithoutSemicolon", "<p>a&nbspb&#233c<br>", "a b\xE9" "c\r\n"},
+        HtmlCase{"EntitiesWithoutSemicolon", "<p>a&nbspb&#233c<br>",
+                 "a b\xE9"
+                 "c\r\n"},
         HtmlCase{"UnknownSuffixLetter", "<p>&xuml;&zacute;<br>", "xz\r\n"},
         HtmlCase{"NumericOutOfRange", "<p>&#999;&#00;<br>", "&#999;&#00;\r\n"},
-        HtmlCase{"StopsAfterClosingHtml", "<html><p>kept</p></html>\r\ntrailer <b>lost</b>", "kept\r\n\r\ntrailer"},
+        HtmlCase{"StopsAfterClosingHtml", "<html><p>kept</p></html>\r\ntrailer <b>lost</b>",
+                 "kept\r\n\r\ntrailer"},
         HtmlCase{"Preformatted", "<pre>a  b\r\n  c</pre><p>d  \r\n e<br>", "a  b\r\n  c\r\n\r\nd e\r\n"},
         HtmlCase{"CollapsesWhitespace", "<p>a \t  b\r\nc<br>", "a b c\r\n"},
         HtmlCase{"QuotedPrintable", "<p>x=3Dy =41 =e9 =E9<br>", "x=y =41 =e9 \xE9\r\n"},
@@ -57,16 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "T\r\n\r\na\r\n\r\nb\r\n\r\n"},
         HtmlCase{"DivBreaks", "<div>a</div><div>b</div>", "a\r\nb\r\n"},
         HtmlCase{"ShortFirstWordsKeepTheirSpaces", "<p>I am</p><p>OK</p>", "I am\r\n\r\nOK\r\n\r\n"},
-        HtmlCase{"BoldGivesWordSpace", "<p>a<b>b</b>c<br>", "a b c\r\n"},
-        HtmlCase{"Empty", "", ""}, HtmlCase{"NoTags", "plain text only", ""}),
+        HtmlCase{"BoldGivesWordSpace", "<p>a<b>b</b>c<br>", "a b c\r\n"}, HtmlCase{"Empty", "", ""},
+        HtmlCase{"NoTags", "plain text only", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class AolHtmlToTextTest : public ::testing::TestWithParam<HtmlCase> {};
-TEST_P(AolHtmlToTextTest, Converts) { EXPECT_EQ(Aol(GetParam().in), GetParam().out); }
+TEST_P(AolHtmlToTextTest, Converts) {
+  EXPECT_EQ(Aol(GetParam().in), GetParam().out);
+}
 INSTANTIATE_TEST_SUITE_P(
     Cases, AolHtmlToTextTest,
     ::testing::Values(HtmlCase{"LeadingTextKept", "Hello <p>World</p>", "Hello\r\n\r\nWorld\r\n\r\n"},
-                      HtmlCase{"QuoteMarksKept", "<<quoted line<BR>my answer<BR>", "<<quoted line\r\nmy answer\r\n"},
+                      HtmlCase{"QuoteMarksKept", "<<quoted line<BR>my answer<BR>",
+                               "<<quoted line\r\nmy answer\r\n"},
                       HtmlCase{"Byte127SeparatesLines", "<b>one\x7Ftwo\x7Fthree</b>", "one\r\ntwo\r\nthree "},
                       HtmlCase{"LineEndsKept", "<font>one\r\ntwo</font>", "one\r\ntwo"},
                       HtmlCase{"NoClosingHtmlStop", "<html>a</html><b>b</b>", "a b "},
@@ -85,9 +95,9 @@ TEST(HtmlToTextTest, OutputNeverExceedsTheLimit) {
 
 TEST(DecodeEntityTest, GroupsByNameLength) {
   const std::pair<const char*, char> cases[] = {
-      {"GT;", '>'},       {"eth;", '\xF0'},   {"ETH;", '\xD0'},    {"Amp;", '&'},      {"shy;", '-'},
-      {"#65;", 'A'},      {"copy;", '\xA9'},  {"Nbsp;", ' '},      {"#233;", '\xE9'},  {"ocirc;", '\xF4'},
-      {"Aring;", '\xC5'}, {"szlig;", '\xDF'}, {"THORN;", '\xDE'},  {"aelig;", '\xE6'}, {"Yacute;", '\xDD'},
+      {"GT;", '>'},        {"eth;", '\xF0'},    {"ETH;", '\xD0'},    {"Amp;", '&'},       {"shy;", '-'},
+      {"#65;", 'A'},       {"copy;", '\xA9'},   {"Nbsp;", ' '},      {"#233;", '\xE9'},   {"ocirc;", '\xF4'},
+      {"Aring;", '\xC5'},  {"szlig;", '\xDF'},  {"THORN;", '\xDE'},  {"aelig;", '\xE6'},  {"Yacute;", '\xDD'},
       {"ugrave;", '\xF9'}, {"ntilde;", '\xF1'}, {"Ccedil;", '\xC7'}, {"oslash;", '\xF8'}, {"yuml;", '\xFF'},
   };
   for (const auto& [name, byte] : cases) {

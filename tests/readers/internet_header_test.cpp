@@ -1,9 +1,10 @@
 // The full header walk over whole messages.
 
+#include "readers/decode/internet_header.h"
+
 #include <gtest/gtest.h>
 
 #include "fake_context.h"
-#include "readers/decode/internet_header.h"
 #include "store/date_serial.h"
 
 namespace vn::readers {
@@ -13,7 +14,8 @@ using namespace vn::readers::testing;
 
 class HeaderWalk : public ::testing::Test {
  protected:
-  HeaderResult walk(std::string_view text, bool newsMode = false, std::string_view format = "Generic Mail Type 2") {
+  HeaderResult walk(std::string_view text, bool newsMode = false,
+                    std::string_view format = "Generic Mail Type 2") {
     lines.clear();
     lines.addText(text);
     HeaderServices s{format, owner, targets, counter, tempIds};
@@ -109,7 +111,8 @@ TEST_F(HeaderWalk, SubjectFirstMessageTakesSenderFromFm) {
 }
 
 TEST_F(HeaderWalk, NewsFormatsSplitTheNewsWay) {
-  const HeaderResult r = walk("From: jane@example.com (Jane Doe)\nTo: bob@example.com\n\nbody\n", false, "Agent News");
+  const HeaderResult r =
+      walk("From: jane@example.com (Jane Doe)\nTo: bob@example.com\n\nbody\n", false, "Agent News");
   EXPECT_EQ(r.fields.sName, "Jane Doe");
   EXPECT_EQ(r.fields.mailType, MailType::Undecided);
 }
@@ -155,7 +158,8 @@ TEST_F(HeaderWalk, MultipartBodyGetsItsTextPartSelected) {
 }
 
 TEST_F(HeaderWalk, HtmlContentTypeSetsBodyKind) {
-  EXPECT_EQ(walk("From: a@b.c\nNewsgroups: x\nContent-Type: text/html; charset=x\n\n<p>x\n").bodyKind, BodyKind::Html);
+  EXPECT_EQ(walk("From: a@b.c\nNewsgroups: x\nContent-Type: text/html; charset=x\n\n<p>x\n").bodyKind,
+            BodyKind::Html);
   EXPECT_EQ(walk("From: a@b.c\nNewsgroups: x\nContent-Type:  text/html\n\n<p>x\n").bodyKind, BodyKind::Plain);
 }
 

@@ -1,9 +1,10 @@
 // The header scan of the mail readers.
 
+#include "readers/decode/mail_header_scan.h"
+
 #include <gtest/gtest.h>
 
 #include "fake_context.h"
-#include "readers/decode/mail_header_scan.h"
 #include "store/date_serial.h"
 
 namespace vn::readers {
@@ -100,7 +101,8 @@ TEST(ScanMimeHeaderTest, FindsBodyAndKind) {
   EXPECT_EQ(index, 3u);
 
   lines.clear();
-  lines.addText("Content-Type: multipart/mixed; boundary=q\n\n--q\nContent-Type: text/plain\n\nplain\n--q--\n");
+  lines.addText(
+      "Content-Type: multipart/mixed; boundary=q\n\n--q\nContent-Type: text/plain\n\nplain\n--q--\n");
   index = 0;
   EXPECT_FALSE(ScanMimeHeader(lines, lines.size(), index));
   EXPECT_EQ(index, 2u);

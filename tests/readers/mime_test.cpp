@@ -91,29 +91,41 @@ TEST_P(SelectMimePartTest, KeepsTheFirstTextPart) {
 INSTANTIATE_TEST_SUITE_P(
     Bodies, SelectMimePartTest,
     ::testing::Values(
-        SelectCase{"PlainBeforeHtml",
-                   "pre\n--B\nContent-Type: text/plain\n\nplain\n--B\nContent-Type: text/html\n\n<b>x</b>\n--B--\n", "B",
-                   false, "pre|plain"},
-        SelectCase{"HtmlFirst", "--B\nContent-Type: text/html; charset=x\n\n<b>x</b>\n--B\nContent-Type: text/plain\n\nplain\n--B--\n",
+        SelectCase{
+            "PlainBeforeHtml",
+            "pre\n--B\nContent-Type: text/plain\n\nplain\n--B\nContent-Type: text/html\n\n<b>x</b>\n--B--\n",
+            "B", false, "pre|plain"},
+        SelectCase{"HtmlFirst",
+                   "--B\nContent-Type: text/html; charset=x\n\n<b>x</b>\n--B\nContent-Type: "
+                   "text/plain\n\nplain\n--B--\n",
                    "B", true, "<b>x</b>"},
         SelectCase{"ImageThenText",
-                   "--B\nContent-Type: image/gif\nContent-Transfer-Encoding: base64\n\nR0lGOD\n--B\nContent-Type: text/plain\n\ntext\n--B--\n",
+                   "--B\nContent-Type: image/gif\nContent-Transfer-Encoding: "
+                   "base64\n\nR0lGOD\n--B\nContent-Type: text/plain\n\ntext\n--B--\n",
                    "B", false, "text"},
         SelectCase{"NestedRelated",
                    "--OUT\nContent-Type: multipart/related; boundary=\"IN\"\n\ninner preamble\n--IN\n"
-                   "Content-Type: text/html\n\n<p>inner</p>\n--IN\nContent-Type: image/png\n\nPNG\n--IN--\n--OUT--\n",
+                   "Content-Type: text/html\n\n<p>inner</p>\n--IN\nContent-Type: "
+                   "image/png\n\nPNG\n--IN--\n--OUT--\n",
                    "OUT", true, "<p>inner</p>"},
         SelectCase{"NestedBoundaryOnNextLine",
-                   "--OUT\nContent-Type: multipart/alternative;\n boundary=IN\n\n--IN\nContent-Type: text/plain\n\ninner\n--IN--\n--OUT--\n",
+                   "--OUT\nContent-Type: multipart/alternative;\n boundary=IN\n\n--IN\nContent-Type: "
+                   "text/plain\n\ninner\n--IN--\n--OUT--\n",
                    "OUT", false, "inner"},
-        SelectCase{"PartWithoutTypeIsPlain", "--B\n\nno type\n--B\nContent-Type: text/html\n\n<p>\n--B--\n", "B", false,
-                   "no type"},
+        SelectCase{"PartWithoutTypeIsPlain", "--B\n\nno type\n--B\nContent-Type: text/html\n\n<p>\n--B--\n",
+                   "B", false, "no type"},
         SelectCase{"NestedMixedInsideSigned",
-                   "--S\nContent-Type: multipart/mixed; boundary=\"M\"\n\n--M\nContent-Type: text/plain\n\nsigned text\n"
+                   "--S\nContent-Type: multipart/mixed; boundary=\"M\"\n\n--M\nContent-Type: "
+                   "text/plain\n\nsigned text\n"
                    "--M--\n--S\nContent-Type: application/pgp-signature\n\nSIG\n--S--\n",
                    "S", false, "signed text"},
         SelectCase{"NoDelimiterKeepsAll", "just\ntext\n", "B", false, "just|text"},
-        SelectCase{"OnlyAttachment", "--B\nContent-Type: application/pdf\n\n%PDF\n--B--\n", "B", false, "",
+        SelectCase{
+            "OnlyAttachment",
+            "--B\nContent-Type: application/pdf\n\n%PDF\n--B--\n",
+            "B",
+            false,
+            "",
         }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -135,7 +147,8 @@ TEST(AssembleBodyTest, ContinuedLinesAreJoinedWithoutBreaks) {
   lines.addLine(std::string(900, 'x'));
   lines.addLine("next");
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(AssembleBody(BodyKind::Plain, lines, 0, lines.size(), "Eudora"), std::string(900, 'x') + "\r\nnext\r\n");
+  EXPECT_EQ(AssembleBody(BodyKind::Plain, lines, 0, lines.size(), "Eudora"),
+            std::string(900, 'x') + "\r\nnext\r\n");
 }
 
 TEST(AssembleBodyTest, LongBodyIsCutToTheLimitWithItsLastLineBreak) {
@@ -170,9 +183,9 @@ TEST(AssembleBodyTest, ConvertsByKindAndFormat) {
 
 TEST(DecodeQpCharTest, Table) {
   const std::pair<const char*, char> cases[] = {
-      {"=E9", '\xE9'}, {"=80", '\x80'}, {"=FF", '\xFF'}, {"=20", ' '}, {"=09", ' '}, {"=2C", ','}, {"=2E", '.'},
-      {"=3A", ':'},    {"=3D", '='},    {"=3F", '?'},    {"=41", 0},   {"=e9", 0},   {"=7F", 0},   {"=0A", 0},
-      {"=G0", 0},      {"=8", 0},       {"x41", 0},
+      {"=E9", '\xE9'}, {"=80", '\x80'}, {"=FF", '\xFF'}, {"=20", ' '}, {"=09", ' '}, {"=2C", ','},
+      {"=2E", '.'},    {"=3A", ':'},    {"=3D", '='},    {"=3F", '?'}, {"=41", 0},   {"=e9", 0},
+      {"=7F", 0},      {"=0A", 0},      {"=G0", 0},      {"=8", 0},    {"x41", 0},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(DecodeQpChar(in), out) << in;
 }

@@ -104,7 +104,9 @@ TEST_F(EngineCursor, TurningAroundAndSkipping) {
   ASSERT_EQ(file->skip(2), 0);
   ASSERT_EQ(file->next(&m), 0);
   EXPECT_EQ(m.number, 5u);
+  const Position pos5 = file->position();
   ASSERT_EQ(file->skip(-1), 0);
+  EXPECT_EQ(file->position(), pos5);  // skipping reads nothing
   ASSERT_EQ(file->previous(&m), 0);
   EXPECT_EQ(m.number, 9u);
   EXPECT_EQ(file->skip(10), err::kNotAvailable);

@@ -64,6 +64,13 @@ TEST_F(EngineFiles, OpenReportsEachFailure) {
       {"encrypted", kSecretFile, dir / "IDX043.TPS", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(openError(c.desc, c.path), c.code) << c.what;
+
+  EXPECT_EQ(engine->create(kMsgFile, dir / "nowhere/IDX003.TPS", &text), err::kPathNotFound);
+  EXPECT_EQ(engine->create(kMsgFile, "", &text), err::kInvalidFileName);
+  EXPECT_FALSE(text.empty());
+  // create replaces a foreign file.
+  ASSERT_EQ(engine->create(kMsgFile, dir / "foreign.TPS", &text), 0) << text;
+  EXPECT_EQ(openError(kMsgFile, dir / "foreign.TPS"), 0);
 }
 
 TEST_F(EngineFiles, OpenConflictsInsideTheProcess) {
@@ -90,8 +97,21 @@ TEST_F(EngineFiles, OpenConflictsInsideTheProcess) {
   EXPECT_EQ(error, 0) << text;
   EXPECT_EQ(openError(kMsgFile, path), err::kAccessDenied);
 
-  // Read-only files refuse writes.
+  // Another spelling of the same path is the same file, here and for the locks.
   exclusive.reset();
+  const std::string spelling = dir.path() + "/./IDX003.TPS";
+  file = engine->open(kMsgFile, path, Access::ReadWrite, Sharing::Shared, &error, &text);
+  ASSERT_TRUE(file) << text;
+  EXPECT_EQ(openError(kMsgFile, spelling), err::kAlreadyOpen);
+  auto again = other->open(kMsgFile, spelling, Access::ReadWrite, Sharing::Exclusive, &error, &text);
+  EXPECT_EQ(error, err::kAccessDenied);
+  file.reset();
+  again = other->open(kMsgFile, spelling, Access::ReadWrite, Sharing::Exclusive, &error, &text);
+  ASSERT_TRUE(again) << text;
+  EXPECT_EQ(openError(kMsgFile, path), err::kAccessDenied);
+  again.reset();
+
+  // Read-only files refuse writes.
   auto reader = engine->open(kMsgFile, path, Access::ReadOnly, Sharing::Shared, &error, &text);
   ASSERT_TRUE(reader);
   Msg m = msg(1);
@@ -164,6 +184,8 @@ TEST_F(EngineFiles, StringsArePaddedOnReadAndEncryptedFilesHideTheirText) {
   std::string text;
   file = engine->open(kSecretFile, path, Access::ReadWrite, Sharing::Shared, &error, &text);
   ASSERT_TRUE(file) << text;
+  ASSERT_EQ(file->pack(), 0);  // compacting keeps the file encrypted and readable
+  EXPECT_EQ(vn::test::readFile(path).find("PlaintextMarker"), std::string::npos);
   Secret back{};
   back.name.bytes.fill('z');
   ASSERT_EQ(file->setStart(0), 0);

@@ -98,5 +98,33 @@ TEST(EngineLocks, HoldsAndLocksBetweenProcesses) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// Two engines of one process (say a window and a background task) are two
+// users too, although fcntl cannot tell them apart.
+TEST(EngineLocks, TwoEnginesOfOneProcess) {
+  vn::test::TempDir dir;
+  const std::string path = dir / "IDX003.TPS";
+  auto first = makeSqliteEngine(), second = makeSqliteEngine();
+  auto a = createAndOpen(*first, kMsgFile, path);
+  ASSERT_TRUE(a);
+  int error = 0;
+  std::string text;
+  auto b = second->open(kMsgFile, path, Access::ReadWrite, Sharing::Shared, &error, &text);
+  ASSERT_TRUE(b) << text;
+  Msg m = msg(1), back;
+  ASSERT_EQ(a->add(&m), 0);
+  ASSERT_EQ(a->hold(0), 0);
+  ASSERT_EQ(b->get(kIdKey, &m, &back), 0);
+  EXPECT_EQ(b->hold(0), err::kRecordHeld);
+  EXPECT_EQ(b->remove(), err::kRecordHeld);
+  a.reset();  // closing releases the hold
+  EXPECT_EQ(b->hold(0), 0);
+  ASSERT_EQ(b->lock(0), 0);
+  a = first->open(kMsgFile, path, Access::ReadWrite, Sharing::Shared, &error, &text);
+  ASSERT_TRUE(a) << text;
+  EXPECT_EQ(a->lock(0), err::kRecordHeld);
+  ASSERT_EQ(b->unlock(), 0);
+  EXPECT_EQ(a->lock(0), 0);
+}
+
 }  // namespace
 }  // namespace vn::store::test

@@ -10,7 +10,9 @@ namespace {
 
 constexpr char kBar = static_cast<char>(0xB3);
 
-bool IsNameSeparator(char c) { return c == ' ' || c == kBar; }
+bool IsNameSeparator(char c) {
+  return c == ' ' || c == kBar;
+}
 
 // The name before a separator: trailing ">", blanks and B3 bytes removed,
 // leading blanks too.
@@ -105,13 +107,15 @@ AddressName FindCISAdress(CisKind kind, std::string_view value) {
   if (b > 0) {
     std::size_t from = b;  // 0-based first character of the number
     if (bracketed && from < v.size() && v[from] == '[') ++from;
-    if (from >= s - 1 || !IsDigits(std::string_view(v).substr(from, s - 1 - from))) return LastResort(kind, v);
+    if (from >= s - 1 || !IsDigits(std::string_view(v).substr(from, s - 1 - from)))
+      return LastResort(kind, v);
     r.address = v.substr(from, end - from);
     r.name = CleanName(std::string_view(v).substr(0, b - 1));
   } else {
     std::size_t from = 0;
     if (bracketed && v[0] == '[') from = 1;
-    if (from >= s - 1 || !IsDigits(std::string_view(v).substr(from, s - 1 - from))) return LastResort(kind, v);
+    if (from >= s - 1 || !IsDigits(std::string_view(v).substr(from, s - 1 - from)))
+      return LastResort(kind, v);
     r.address = v.substr(from, end - from);
   }
   return r;
@@ -147,8 +151,10 @@ PersonName ParseName(std::string_view fullName) {
   r.last = std::string(n.substr(b + 1));
   r.first = std::string(TrimRight(n.substr(0, b)));
 
-  static constexpr std::array<std::string_view, 9> kSuffixes{"I", "II", "III", "IV", "V", "l", "ll", "lll", "lV"};
-  const std::string_view head = TrimRight(std::string_view(r.last).substr(0, std::min<std::size_t>(3, r.last.size())));
+  static constexpr std::array<std::string_view, 9> kSuffixes{"I", "II", "III", "IV", "V",
+                                                             "l", "ll", "lll", "lV"};
+  const std::string_view head =
+      TrimRight(std::string_view(r.last).substr(0, std::min<std::size_t>(3, r.last.size())));
   bool suffix = false;
   for (auto sfx : kSuffixes) suffix = suffix || head == sfx;
   if (!suffix) return r;

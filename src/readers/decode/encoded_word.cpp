@@ -51,7 +51,8 @@ char Latin2ToWindows(char c) {
   const auto v = static_cast<unsigned char>(c);
   if (v < 160) return c;
   const std::size_t at = 3 * (v - 160);
-  const int value = (kLatin2Table[at] - '0') * 100 + (kLatin2Table[at + 1] - '0') * 10 + (kLatin2Table[at + 2] - '0');
+  const int value =
+      (kLatin2Table[at] - '0') * 100 + (kLatin2Table[at + 1] - '0') * 10 + (kLatin2Table[at + 2] - '0');
   return static_cast<char>(value);
 }
 
@@ -65,7 +66,8 @@ std::string DecodeEncodedWord(std::string_view field, std::size_t width) {
 
   // The charset ends at the next "?", which introduces the encoding letter.
   const auto q1 = afterOpen.find('?');
-  if (q1 == std::string_view::npos || q1 + 2 >= afterOpen.size() || afterOpen[q1 + 2] != '?') return unchanged;
+  if (q1 == std::string_view::npos || q1 + 2 >= afterOpen.size() || afterOpen[q1 + 2] != '?')
+    return unchanged;
   const char letter = afterOpen[q1 + 1];
   if (letter != 'B' && letter != 'Q') return unchanged;
   const std::size_t textStart = q1 + 3;
@@ -103,7 +105,8 @@ std::string DecodeEncodedWord(std::string_view field, std::size_t width) {
       if (count >= 8) {
         count -= 8;
         const char byte = static_cast<char>((bits >> count) & 0xFF);
-        if (decoded.size() < 100) decoded.push_back(charset == Charset::Latin2 ? Latin2ToWindows(byte) : byte);
+        if (decoded.size() < 100)
+          decoded.push_back(charset == Charset::Latin2 ? Latin2ToWindows(byte) : byte);
       }
     }
   }

@@ -94,8 +94,10 @@ AddressName SplitMailAddressPair(std::string_view value) {
     std::size_t a = inet + 8;
     if (a < v.size() && v[a] == ':') ++a;
     r.address = std::string(Trim(Sub(v, a)));
-    if (found && mark < inet) r.name = std::string(Trim(v.substr(0, mark)));
-    else r.name = std::string(Trim(v.substr(0, inet)));
+    if (found && mark < inet)
+      r.name = std::string(Trim(v.substr(0, mark)));
+    else
+      r.name = std::string(Trim(v.substr(0, inet)));
   } else if (found) {
     // "Name address": the address is the text from the blank on.
     const std::string_view rest = TrimLeft(v.substr(mark));
@@ -154,8 +156,8 @@ std::string PickNewsgroup(std::string_view value, const TargetLookup& targets) {
 }
 
 bool IsHeaderKeywordLine(std::string_view line) {
-  static constexpr std::array<std::string_view, 7> kKeywords{"SENDER:",  "RECEIVED:", "MESSAGE-ID:", "FROM:",
-                                                              "DATE:",    "SUBJECT:",  "TO:"};
+  static constexpr std::array<std::string_view, 7> kKeywords{
+      "SENDER:", "RECEIVED:", "MESSAGE-ID:", "FROM:", "DATE:", "SUBJECT:", "TO:"};
   line = line.substr(0, std::min<std::size_t>(line.size(), 15));
   for (auto k : kKeywords)
     if (StartsWithNoCase(line, k)) return true;

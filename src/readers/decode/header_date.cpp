@@ -17,12 +17,11 @@ struct MonthName {
 
 // Names compared exactly; "\xC4" is Ä and "\xE4" is ä in Windows-1252.
 constexpr std::array<MonthName, 32> kMonths{{
-    {"JAN", 1},  {"Jan", 1},  {"FEB", 2},  {"Feb", 2},      {"MAR", 3},      {"Mar", 3},
-    {"M\xC4R", 3}, {"M\xE4r", 3}, {"APR", 4},  {"Apr", 4},      {"MAY", 5},      {"May", 5},
-    {"MAI", 5},  {"Mai", 5},  {"JUN", 6},  {"Jun", 6},      {"JUL", 7},      {"Jul", 7},
-    {"AUG", 8},  {"Aug", 8},  {"SEP", 9},  {"Sep", 9},      {"OCT", 10},     {"Oct", 10},
-    {"OKT", 10}, {"Okt", 10}, {"NOV", 11}, {"Nov", 11},     {"DEC", 12},     {"Dec", 12},
-    {"DEZ", 12}, {"Dez", 12},
+    {"JAN", 1},    {"Jan", 1},  {"FEB", 2},  {"Feb", 2},  {"MAR", 3},  {"Mar", 3},  {"M\xC4R", 3},
+    {"M\xE4r", 3}, {"APR", 4},  {"Apr", 4},  {"MAY", 5},  {"May", 5},  {"MAI", 5},  {"Mai", 5},
+    {"JUN", 6},    {"Jun", 6},  {"JUL", 7},  {"Jul", 7},  {"AUG", 8},  {"Aug", 8},  {"SEP", 9},
+    {"Sep", 9},    {"OCT", 10}, {"Oct", 10}, {"OKT", 10}, {"Okt", 10}, {"NOV", 11}, {"Nov", 11},
+    {"DEC", 12},   {"Dec", 12}, {"DEZ", 12}, {"Dez", 12},
 }};
 
 int MonthNumber(std::string_view name) {
@@ -32,9 +31,13 @@ int MonthNumber(std::string_view name) {
 }
 
 // 1-based character access of a blank-padded text.
-char At(std::string_view s, std::size_t pos) { return pos >= 1 && pos <= s.size() ? s[pos - 1] : ' '; }
+char At(std::string_view s, std::size_t pos) {
+  return pos >= 1 && pos <= s.size() ? s[pos - 1] : ' ';
+}
 
-bool SameSeparator(char a, char b) { return (a == '-' && b == '-') || (a == ' ' && b == ' '); }
+bool SameSeparator(char a, char b) {
+  return (a == '-' && b == '-') || (a == ' ' && b == ' ');
+}
 
 std::size_t SkipBlanks(std::string_view s, std::size_t i) {
   while (i < s.size() && s[i] == ' ') ++i;

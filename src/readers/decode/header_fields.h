@@ -12,7 +12,7 @@ namespace vn::readers {
 enum class MessageKind : uint8_t {
   SubjectFirst = 1,  // the header begins with "Subject:"; an "FM:" line gives the sender
   Mail = 2,
-  News = 3,          // news mode, or a Newsgroups: header
+  News = 3,  // news mode, or a Newsgroups: header
 };
 
 /// Mail type: who wrote the mail (NHR:MAILTYPE).

@@ -11,9 +11,9 @@ namespace {
 // An accented-letter family: the suffix, the first letters it takes and
 // the byte of each.
 struct LetterFamily {
-  std::string_view suffix;    // upper case, without the first letter
-  std::string_view letters;   // first letters accepted
-  std::string_view bytes;     // result for each first letter
+  std::string_view suffix;   // upper case, without the first letter
+  std::string_view letters;  // first letters accepted
+  std::string_view bytes;    // result for each first letter
 };
 
 constexpr LetterFamily kFamilies[] = {

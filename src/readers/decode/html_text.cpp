@@ -1,5 +1,8 @@
 #include "readers/decode/html_text.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "readers/decode/body_assembly.h"
@@ -14,6 +17,38 @@ namespace {
 constexpr std::size_t kTagWidth = 1'000;
 constexpr std::string_view kCrLf = "\r\n";
 
+// A fixed working text of one conversion: taken from the heap once per
+// call, written without any further allocation; writes beyond its capacity
+// are dropped.
+class TextBuffer {
+ public:
+  explicit TextBuffer(std::size_t capacity) : data_(new char[capacity]), cap_(capacity) {}
+  void push(char c) {
+    if (len_ < cap_) data_[len_++] = c;
+  }
+  void append(std::string_view s) {
+    const std::size_t n = std::min(s.size(), cap_ - len_);
+    std::memcpy(data_.get() + len_, s.data(), n);
+    len_ += n;
+  }
+  void popBack() { --len_; }
+  void clear() { len_ = 0; }
+  bool empty() const { return len_ == 0; }
+  std::size_t size() const { return len_; }
+  std::string_view view() const { return std::string_view(data_.get(), len_); }
+  char back(std::size_t k = 0) const { return data_[len_ - 1 - k]; }
+  bool endsWithSpace() const { return len_ >= 1 && back() == ' '; }
+  bool endsWithCrLf() const { return len_ >= 2 && back() == '\n' && back(1) == '\r'; }
+  bool endsWithTwoCrLf() const {
+    return len_ >= 4 && back() == '\n' && back(1) == '\r' && back(2) == '\n' && back(3) == '\r';
+  }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t len_ = 0;
+  const std::size_t cap_;
+};
+
 bool Word(std::string_view tag, std::string_view name) {
   return tag == name || (tag.starts_with(name) && tag.size() > name.size() && tag[name.size()] == ' ');
 }
@@ -21,11 +56,10 @@ bool Word(std::string_view tag, std::string_view name) {
 /// One conversion: the layout state and the three working texts.
 class HtmlConverter {
  public:
-  explicit HtmlConverter(bool aol) : aol_(aol) {
-    out_.reserve(kMaxBodyText);
-    pending_.reserve(kMaxBodyText);
+  explicit HtmlConverter(bool aol) : aol_(aol), out_(kMaxBodyText), pending_(kMaxBodyText) {
     tag_.reserve(kTagWidth);
     link_.reserve(kTagWidth);
+    upper_.reserve(kTagWidth);
   }
 
   void run(std::string& text) {
@@ -63,54 +97,49 @@ class HtmlConverter {
       } else if (tagOpen_) {
         if (tag_.size() < kTagWidth) tag_.push_back(c);
       } else if (tagSeen_ || aol_) {
-        if (pending_.size() < kMaxBodyText) pending_.push_back(c);
+        pending_.push(c);
       }
     }
     if (aol_) {
       if (tagOpen_) addPending(in.substr(tagStart_));
-      if (IsBlank(out_)) {
-        text = std::move(pending_);
+      if (IsBlank(out_.view())) {
+        text.assign(pending_.view());
         return;
       }
       // Text after the last tag is part of an AOL fragment.
       flushBeforeTag();
     }
-    text = std::move(out_);
+    text.assign(out_.view());
   }
 
  private:
-  void addPending(std::string_view s) {
-    if (pending_.size() < kMaxBodyText) pending_.append(s.substr(0, kMaxBodyText - pending_.size()));
-  }
+  void addPending(std::string_view s) { pending_.append(s); }
 
   // --- output and layout primitives --------------------------------------
-  void put(char c) {
-    if (out_.size() < kMaxBodyText) out_.push_back(c);
-  }
-  void put(std::string_view s) {
-    if (out_.size() < kMaxBodyText) out_.append(s.substr(0, kMaxBodyText - out_.size()));
-  }
-  bool endsWith(std::string_view s) const { return std::string_view(out_).ends_with(s); }
+  void put(char c) { out_.push(c); }
+  void put(std::string_view s) { out_.append(s); }
 
   void wordSpace() {
-    if (out_.empty() || endsWith(" ") || endsWith(kCrLf)) return;
+    if (out_.empty() || out_.endsWithSpace() || out_.endsWithCrLf()) return;
     put(' ');
   }
   void lineBreak() {
     if (out_.empty()) return;
-    if (endsWith(" ")) out_.pop_back();
+    if (out_.endsWithSpace()) out_.popBack();
     put(kCrLf);
   }
   void paragraphBreak() {
     if (out_.empty()) return;
-    if (endsWith(" ")) {
-      if (endsWith("\r\n\r\n ")) return;
-      out_.pop_back();
-      put(endsWith(kCrLf) ? "\r\n" : "\r\n\r\n");
+    if (out_.endsWithSpace()) {
+      out_.popBack();
+      if (out_.endsWithTwoCrLf()) {
+        out_.push(' ');  // already a paragraph break before the space
+        return;
+      }
+    } else if (out_.endsWithTwoCrLf()) {
       return;
     }
-    if (endsWith("\r\n\r\n")) return;
-    put(endsWith(kCrLf) ? "\r\n" : "\r\n\r\n");
+    put(out_.endsWithCrLf() ? "\r\n" : "\r\n\r\n");
   }
   void writeLink() {
     if (IsBlank(link_)) return;
@@ -121,7 +150,7 @@ class HtmlConverter {
 
   // --- pending text ------------------------------------------------------
   void flushBeforeTag() {
-    if (IsBlank(pending_)) return;
+    if (IsBlank(pending_.view())) return;
     if (inLink_) wordSpace();
     flush();
     if (inLink_) {
@@ -135,7 +164,7 @@ class HtmlConverter {
       pending_.clear();
       return;
     }
-    const std::string_view p = TrimRight(pending_);
+    const std::string_view p = TrimRight(pending_.view());
     if (inDefinitionList_ && definitionMode_) put("   ");
     if (listItemPending_ && (inUnorderedList_ != inOrderedList_)) {
       put("* ");
@@ -166,8 +195,10 @@ class HtmlConverter {
         continue;
       }
       if (j + 1 == n) {  // the last character is copied as it is
-        if (aol_ && c == '\x7F') put(kCrLf);
-        else put(c);
+        if (aol_ && c == '\x7F')
+          put(kCrLf);
+        else
+          put(c);
         break;
       }
       if (preformatted_) {
@@ -190,8 +221,10 @@ class HtmlConverter {
         case '\t':
           break;
         case '\x7F':
-          if (aol_) put(kCrLf);
-          else put(c);
+          if (aol_)
+            put(kCrLf);
+          else
+            put(c);
           break;
         default:
           put(c);
@@ -202,8 +235,10 @@ class HtmlConverter {
 
   // A line end in the source: a word space in HTML, a line break in AOL text.
   void lineEnd() {
-    if (aol_) put(kCrLf);
-    else wordSpace();
+    if (aol_)
+      put(kCrLf);
+    else
+      wordSpace();
   }
 
   // --- tags --------------------------------------------------------------
@@ -263,7 +298,8 @@ class HtmlConverter {
   }
 
   const bool aol_;
-  std::string out_, pending_, tag_, link_, upper_;
+  TextBuffer out_, pending_;
+  std::string tag_, link_, upper_;
   std::size_t tagStart_ = 0;
   bool tagOpen_ = false, tagSeen_ = false, stopAfterHtml_ = false;
   bool inTitle_ = false, preformatted_ = false, listItemPending_ = false;
@@ -273,7 +309,9 @@ class HtmlConverter {
 
 }  // namespace
 
-void HtmlToText(std::string& text) { HtmlConverter(false).run(text); }
+void HtmlToText(std::string& text) {
+  HtmlConverter(false).run(text);
+}
 
 void AolHtmlToText(std::string& text) {
   if (text.size() < 5) return;

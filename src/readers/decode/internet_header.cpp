@@ -41,8 +41,10 @@ uint32_t NewTempId(std::string_view idString, HeaderServices& s) {
 }
 
 void SplitSide(std::string_view value, Side side, MessageKind kind, HeaderServices& s, HeaderFields& f) {
-  if (kind == MessageKind::News || UsesNewsAddresses(s.formatName)) StoreNewsAddress(value, side, f);
-  else SplitMailAddress(value, side, kind, s.owner, f);
+  if (kind == MessageKind::News || UsesNewsAddresses(s.formatName))
+    StoreNewsAddress(value, side, f);
+  else
+    SplitMailAddress(value, side, kind, s.owner, f);
 }
 
 }  // namespace
@@ -56,7 +58,8 @@ bool UsesNewsAddresses(std::string_view formatName) {
   return false;
 }
 
-HeaderResult ParseInternetHeader(MessageLines& lines, std::size_t first, bool newsMode, HeaderServices& services) {
+HeaderResult ParseInternetHeader(MessageLines& lines, std::size_t first, bool newsMode,
+                                 HeaderServices& services) {
   HeaderResult r;
   HeaderFields& f = r.fields;
   bool news = newsMode, subjectFirst = false;
@@ -64,7 +67,9 @@ HeaderResult ParseInternetHeader(MessageLines& lines, std::size_t first, bool ne
   bool multipart = false, boundaryMissing = false;
   std::string boundary, upper;
   std::string_view senderValue, dateValue, subjectValue, receiverValue;
-  auto kind = [&] { return news ? MessageKind::News : subjectFirst ? MessageKind::SubjectFirst : MessageKind::Mail; };
+  auto kind = [&] {
+    return news ? MessageKind::News : subjectFirst ? MessageKind::SubjectFirst : MessageKind::Mail;
+  };
 
   std::size_t i = first;
   std::size_t headerEnd = lines.size();
@@ -81,7 +86,8 @@ HeaderResult ParseInternetHeader(MessageLines& lines, std::size_t first, bool ne
         news = true;
       }
     } else if (u.starts_with("MESSA")) {
-      if (u.starts_with("MESSAGE-ID:")) f.msgNumber = NewTempId(TrimRight(ValueAfter(line, 11, 400)), services);
+      if (u.starts_with("MESSAGE-ID:"))
+        f.msgNumber = NewTempId(TrimRight(ValueAfter(line, 11, 400)), services);
     } else if (u.starts_with("REFER") || u.starts_with("IN-RE")) {
       if (u.starts_with("REFERENCES:") || u.starts_with("IN-REPLY-TO:"))
         f.refNumber = NewTempId(LastReference(lines, i), services);

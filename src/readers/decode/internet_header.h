@@ -36,7 +36,8 @@ struct HeaderResult {
 /// message answers (the last one of its References or In-Reply-To line)
 /// become TempID rows with fresh numbers. A multipart body gets its text part
 /// selected (the other lines are marked removed).
-HeaderResult ParseInternetHeader(MessageLines& lines, std::size_t first, bool newsMode, HeaderServices& services);
+HeaderResult ParseInternetHeader(MessageLines& lines, std::size_t first, bool newsMode,
+                                 HeaderServices& services);
 
 /// True for the formats whose addresses are split the news way.
 bool UsesNewsAddresses(std::string_view formatName);

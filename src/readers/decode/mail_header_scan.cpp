@@ -79,8 +79,10 @@ MailHeaderResult ScanMailHeader(MessageLines& lines, std::size_t first, std::str
   StoreNewsAddress(from, Side::Sender, f);
   StoreNewsAddress(to, Side::Receiver, f);
   f.mailType = MatchOwner::decide(owner, f.sAddress, f.rAddress);
-  if (f.mailType == MailType::Sent) f.sName = owner.name.view();
-  else f.rName = owner.name.view();
+  if (f.mailType == MailType::Sent)
+    f.sName = owner.name.view();
+  else
+    f.rName = owner.name.view();
 
   if (mime.usable()) {
     if (TrimRight(formatName) == "Outlook Express 5 Mail") {

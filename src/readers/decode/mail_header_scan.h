@@ -15,7 +15,7 @@ namespace vn::readers {
 
 /// Result of ScanMailHeader.
 struct MailHeaderResult {
-  bool accepted = false;          // false: news article, or multipart without a usable boundary
+  bool accepted = false;  // false: news article, or multipart without a usable boundary
   BodyKind bodyKind = BodyKind::Plain;
   std::size_t firstBodyLine = 0;  // the line after the blank line that ends the header
   std::string boundary;           // handed to the "Outlook Express 5 Mail" reader, which selects itself

@@ -19,10 +19,10 @@ struct PrefixRule {
 };
 
 constexpr PrefixRule kOtherHeaders[] = {
-    {"APPROVED-BY:", 0}, {"ALTERNATE-", 40},  {"COMMENTS:", 0},    {"CONTENT-", 42},     {"CONVERSION:", 0},
-    {"DISCLOSE-", 41},   {"IN-REPLY-TO:", 0}, {"IMPORTANCE:", 0},  {"LIST-", 45},        {"MIME-VERSION:", 0},
-    {"ORGANIZATION:", 0}, {"ORIGINAL-", 41},  {"PATH:", 0},        {"PRIORITY:", 0},     {"RECEIVED:", 0},
-    {"REPLY-TO:", 0},    {"REFERENCES:", 0},  {"RETURN-PATH:", 0}, {"SENDER:", 0},       {"STATUS:", 0},
+    {"APPROVED-BY:", 0},  {"ALTERNATE-", 40},  {"COMMENTS:", 0},    {"CONTENT-", 42}, {"CONVERSION:", 0},
+    {"DISCLOSE-", 41},    {"IN-REPLY-TO:", 0}, {"IMPORTANCE:", 0},  {"LIST-", 45},    {"MIME-VERSION:", 0},
+    {"ORGANIZATION:", 0}, {"ORIGINAL-", 41},   {"PATH:", 0},        {"PRIORITY:", 0}, {"RECEIVED:", 0},
+    {"REPLY-TO:", 0},     {"REFERENCES:", 0},  {"RETURN-PATH:", 0}, {"SENDER:", 0},   {"STATUS:", 0},
     {"URL:", 0},
 };
 
@@ -48,7 +48,8 @@ HeaderLineClass ClassifyHeaderLine(std::string_view line) {
     if (Sub(s, 6, 44).find('@') != std::string_view::npos) return HeaderLineClass::OtherHeader;
     if (s.starts_with("FROM - ") || Sub(s, 5, 3) == " - ") return HeaderLineClass::OtherHeader;
   }
-  if (s.starts_with("X-") && Sub(s, 2, 48).find(": ") != std::string_view::npos) return HeaderLineClass::OtherHeader;
+  if (s.starts_with("X-") && Sub(s, 2, 48).find(": ") != std::string_view::npos)
+    return HeaderLineClass::OtherHeader;
   if (s.starts_with("X400-") && Sub(s, 2, 48).find(": ") != std::string_view::npos)
     return HeaderLineClass::OtherHeader;
   return HeaderLineClass::Body;

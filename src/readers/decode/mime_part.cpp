@@ -17,7 +17,8 @@ bool MatchesBoundary(std::string_view line, std::string_view boundary) {
 
 }  // namespace
 
-bool SelectMimePart(MessageLines& lines, std::string_view initialBoundary, std::size_t first, std::size_t end) {
+bool SelectMimePart(MessageLines& lines, std::string_view initialBoundary, std::size_t first,
+                    std::size_t end) {
   if (initialBoundary.empty()) return false;
   std::string boundary(initialBoundary);
   std::string nested;

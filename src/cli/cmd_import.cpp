@@ -1,0 +1,272 @@
+// vrnolt-cli import: runs one import to its end, with a progress bar on a
+// terminal, and prints the counts of imported and skipped messages.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "import/batch_store.h"
+#include "import/file_selection.h"
+#include "import/formats.h"
+#include "import/import_job.h"
+#include "import/import_process.h"
+#include "import/reader.h"
+#include "store/access.h"
+#include "store/archive.h"
+#include "store/catalogue.h"
+#include "store/records.h"
+#include "store/settings.h"
+
+namespace vn::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vrnolt-cli import --format NAME [--method tree|dir|files] PATH... [--mail-db NAME]\n"
+    "                         [--forum-db NAME] [--mail] [--forum] [--news] [--reimport]\n"
+    "                         [--topic NAME] [--save-batch]\n";
+
+/// Messages on stderr; questions take their default unless --yes.
+class TerminalChannel : public UserChannel {
+ public:
+  explicit TerminalChannel(bool yes) : yes_(yes) {}
+
+ protected:
+  void show(const std::string& caption, const std::string& text) override {
+    std::fprintf(stderr, "\n%s: %s\n", caption.c_str(), plain(text).c_str());
+  }
+  Button question(const std::string& caption, const std::string& text, const std::vector<Button>& buttons,
+                  Button defaultButton) override {
+    Button answer = defaultButton;
+    if (yes_) {
+      for (Button b : buttons)
+        if (b == Button::Yes || b == Button::Ok) answer = b;
+    }
+    std::fprintf(stderr, "\n%s: %s\n[%s]\n", caption.c_str(), plain(text).c_str(), name(answer));
+    return answer;
+  }
+  void showHalt(const std::string& caption, const std::string& text,
+                const std::string& closingLine) override {
+    std::fprintf(stderr, "\n%s: %s\n%s\n", caption.c_str(), plain(text).c_str(), closingLine.c_str());
+  }
+
+ private:
+  static std::string plain(std::string s) {
+    for (std::size_t p; (p = s.find("\r\n")) != std::string::npos;) s.replace(p, 2, "\n");
+    for (char& c : s)
+      if (c == '|') c = '\n';
+    return s;
+  }
+  static const char* name(Button b) {
+    switch (b) {
+      case Button::Ok:
+        return "OK";
+      case Button::Cancel:
+        return "Cancel";
+      case Button::Yes:
+        return "Yes";
+      case Button::No:
+        return "No";
+      default:
+        return "default";
+    }
+  }
+  bool yes_;
+};
+
+/// Draws the progress of the import on stderr when it is a terminal.
+class ProgressBar : public import::ImportListener {
+ public:
+  ProgressBar() : tty_(::isatty(2) == 1) {}
+  ~ProgressBar() override {
+    if (drawn_) std::fputc('\n', stderr);
+  }
+  void progress(const import::ImportProgress& p) override {
+    if (!tty_) return;
+    constexpr int kWidth = 30;
+    const int filled = p.total > 0 ? int(std::min<uint64_t>(p.done, p.total) * kWidth / p.total) : 0;
+    std::string bar(std::size_t(filled), '#');
+    bar.resize(kWidth, '.');
+    std::fprintf(stderr, "\r\033[K[%s] %-30.30s read %llu imported %llu skipped %llu", bar.c_str(),
+                 p.line.c_str(), static_cast<unsigned long long>(p.read),
+                 static_cast<unsigned long long>(p.imported), static_cast<unsigned long long>(p.skipped));
+    drawn_ = true;
+  }
+
+ private:
+  bool tty_;
+  bool drawn_ = false;
+};
+
+struct Arguments {
+  std::string format, method, mailDb, forumDb, topic;
+  std::vector<std::string> paths;
+  bool mail = false, forum = false, news = false, reimport = false, saveBatch = false;
+};
+
+int bad(const std::string& what) {
+  std::fprintf(stderr, "vrnolt-cli import: %s\n%s", what.c_str(), kUsage);
+  return kBadArguments;
+}
+
+bool parse(const std::vector<std::string>& args, Arguments* out, std::string* error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string* into) {
+      if (i + 1 >= args.size()) {
+        *error = a + " needs a value";
+        return false;
+      }
+      *into = args[++i];
+      return true;
+    };
+    if (a == "--format") {
+      if (!value(&out->format)) return false;
+    } else if (a == "--method") {
+      if (!value(&out->method)) return false;
+    } else if (a == "--mail-db") {
+      if (!value(&out->mailDb)) return false;
+    } else if (a == "--forum-db") {
+      if (!value(&out->forumDb)) return false;
+    } else if (a == "--topic") {
+      if (!value(&out->topic)) return false;
+    } else if (a == "--mail") {
+      out->mail = true;
+    } else if (a == "--forum") {
+      out->forum = true;
+    } else if (a == "--news") {
+      out->news = true;
+    } else if (a == "--reimport") {
+      out->reimport = true;
+    } else if (a == "--save-batch") {
+      out->saveBatch = true;
+    } else if (a.starts_with("--")) {
+      *error = "unknown option " + a;
+      return false;
+    } else {
+      out->paths.push_back(a);
+    }
+  }
+  if (out->format.empty())
+    *error = "--format is required";
+  else if (out->paths.empty())
+    *error = "no PATH given";
+  else if (!out->method.empty() && out->method != "tree" && out->method != "dir" && out->method != "files")
+    *error = "--method must be tree, dir or files";
+  return error->empty();
+}
+
+// The topic `name` of the Mail database `db` (COD:TYPE 2), 0 when none.
+uint32_t findTopic(store::Archive& a, uint32_t db, const std::string& name) {
+  if (!store::selectDatabase(a, db)) return 0;
+  store::opClose(a, store::open_mode::kShared, {store::file::kCodes});
+  store::CodesRecord key, rec;
+  key.type = 2;
+  key.index = name;
+  const bool found = a.file(store::file::kCodes)->get(store::CodesRecord::kClassKey, &key, &rec) == 0;
+  store::opClose(a, store::open_mode::kRelease, {store::file::kCodes});
+  return found ? rec.id : 0;
+}
+
+int runImport(const Invocation& inv) {
+  Arguments args;
+  std::string error;
+  if (!parse(inv.args, &args, &error)) return bad(error);
+
+  const import::Format* format = import::findFormatByName(args.format);
+  if (format == nullptr && !args.format.empty() &&
+      args.format.find_first_not_of("0123456789") == std::string::npos)
+    format = import::findFormat(uint8_t(std::min(std::stoi(args.format), 255)));
+  if (format == nullptr) return bad("unknown format '" + args.format + "'");
+  if (!import::hasReader(format->code)) {
+    std::fprintf(stderr, "vrnolt-cli import: no reader exists yet for the format \"%s\"\n",
+                 std::string(format->name).c_str());
+    return kFailed;
+  }
+
+  import::ImportJob job;
+  import::chooseFormat(job, format->code);
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<std::string> paths;
+  for (const auto& p : args.paths) paths.push_back(fs::absolute(p, ec).lexically_normal().string());
+  if (args.method.empty()) args.method = fs::is_directory(paths[0], ec) ? "tree" : "files";
+  if (args.method == "files") {
+    job.method = import::SelectionMethod::Files;
+    job.importDir = fs::path(paths[0]).parent_path().string();
+    std::vector<std::string> names;
+    for (const auto& p : paths)
+      names.push_back(fs::path(p).parent_path() == fs::path(job.importDir) ? fs::path(p).filename().string()
+                                                                           : p);
+    job.chosenList = import::joinList(names, format->code == import::kOutlookMail);
+  } else {
+    if (paths.size() != 1) return bad("--method " + args.method + " takes one directory");
+    job.method = args.method == "tree" ? import::SelectionMethod::Tree : import::SelectionMethod::Directory;
+    job.importDir = paths[0];
+  }
+  job.importMail = args.mail;
+  job.importForum = args.forum;
+  job.importNewsgroup = args.news;
+  if (!args.mail && !args.forum && !args.news) {
+    job.importMail = format->kinds != import::MessageKinds::Newsgroup;
+    job.importForum = format->kinds == import::MessageKinds::OnlineService;
+    job.importNewsgroup = format->kinds == import::MessageKinds::Newsgroup;
+  }
+  job.allowReimport = args.reimport;
+  job.saveAsBatch = args.saveBatch;
+
+  TerminalChannel channel(inv.yes);
+  store::Archive archive(channel, store::makeSqliteEngine(), inv.dataRoot);
+  store::startArchive(archive);
+  store::DatabaseInfo db;
+  if (!args.mailDb.empty()) {
+    if (!store::findDatabaseByName(archive, args.mailDb, &db) || db.type != store::dbkind::kMail)
+      return bad("no Mail database named '" + args.mailDb + "'");
+    job.targetMail = db.id;
+  } else if (job.importMail && !args.mail) {
+    job.importMail = false;  // mail only where a Mail database is named
+  }
+  if (!args.forumDb.empty()) {
+    if (!store::findDatabaseByName(archive, args.forumDb, &db) || db.type != store::dbkind::kForum)
+      return bad("no Forum database named '" + args.forumDb + "'");
+    job.targetForum = db.id;
+  }
+  if (!args.topic.empty()) {
+    job.mailTopic = job.targetMail != 0 ? findTopic(archive, job.targetMail, args.topic) : 0;
+    if (job.mailTopic == 0) return bad("no topic named '" + args.topic + "' in the Mail database");
+  }
+  if (!import::acceptJob(job, channel, [&](int n) { return store::callNeo(archive, n); })) return kFailed;
+  if (job.saveAsBatch) {
+    if (const uint32_t id = import::saveBatch(archive, job))
+      std::printf("batch: %u\n", id);
+    else
+      std::fputs("vrnolt-cli import: the import could not be saved as a batch\n", stderr);
+  }
+
+  import::ImportResult result;
+  {
+    ProgressBar bar;
+    import::ImportProcess process(archive, job, &bar);
+    while (process.step()) {
+    }
+    result = process.result();
+  }
+  std::printf("imported: %llu\nskipped: %llu\n", static_cast<unsigned long long>(result.imported),
+              static_cast<unsigned long long>(result.skipped));
+  std::fprintf(stderr, "%s (%lld seconds)\n", result.status.c_str(), static_cast<long long>(result.seconds));
+  switch (result.outcome) {
+    case import::ImportOutcome::Completed:
+    case import::ImportOutcome::NothingFound:
+      return kOk;
+    default:
+      return kFailed;
+  }
+}
+
+const CommandRegistration kImport{{"import", "import message files into the archive", runImport}};
+
+}  // namespace
+}  // namespace vn::cli

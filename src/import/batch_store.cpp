@@ -1,0 +1,164 @@
+#include "import/batch_store.h"
+
+#include <ctime>
+#include <set>
+
+#include "import/file_selection.h"
+#include "import/formats.h"
+#include "store/access.h"
+#include "store/archive.h"
+#include "store/catalogue.h"
+#include "store/records.h"
+
+namespace vn::import {
+
+using namespace store::file;
+using store::RecordOp;
+namespace msg_mode = store::msg_mode;
+
+namespace {
+
+bool isOutlook(const ImportJob& job) {
+  return job.formatCode == kOutlookMail;
+}
+
+std::vector<std::string> fileEntries(const ImportJob& job) {
+  if (job.method == SelectionMethod::Files) return splitList(job.chosenList, isOutlook(job));
+  return splitList(job.maskList, false, true);
+}
+
+// Adds the file-list rows inside the caller's transaction.
+bool addFileList(store::Archive& a, const ImportJob& job, uint32_t batchId) {
+  std::set<std::string> seen;
+  for (const std::string& entry : fileEntries(job)) {
+    if (!seen.insert(entry).second) continue;
+    store::FileListRecord& rec = a.rec<store::FileListRecord>();
+    rec.id = batchId;
+    rec.fileSpec = entry;
+    if (!store::uppDat(a, kFileList, RecordOp::Add, msg_mode::kRollBack)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string savedBatchDescription() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char date[80], time[20];
+  std::strftime(date, sizeof date, "%A, %B %d, %Y", &local);
+  std::strftime(time, sizeof time, "%H:%M", &local);
+  std::string d = std::string("Saved from ImportWizard  ") + date + " " + time;
+  if (d.size() > 50) d.resize(50);
+  return d;
+}
+
+bool storeFileList(store::Archive& a, const ImportJob& job, uint32_t batchId) {
+  store::opClose(a, store::open_mode::kShared, {kFileList});
+  bool ok = store::beginTransaction(a, 5, {kFileList});
+  if (ok) {
+    ok = addFileList(a, job, batchId);
+    if (ok) ok = a.engine().commit() == 0;
+    if (!ok && a.engine().inTransaction()) a.engine().rollback();
+  }
+  store::opClose(a, store::open_mode::kRelease, {kFileList});
+  return ok;
+}
+
+bool loadFileList(store::Archive& a, ImportJob& job, uint32_t batchId) {
+  store::opClose(a, store::open_mode::kShared, {kFileList});
+  store::RecordFile* f = a.file(kFileList);
+  store::FileListRecord key, rec;
+  key.id = batchId;
+  key.fileSpec = "";
+  std::vector<std::string> entries;
+  if (f->setByKey(store::FileListRecord::kIdKey, &key) == 0)
+    while (f->next(&rec) == 0 && rec.id == batchId) entries.push_back(rec.fileSpec.str());
+  store::opClose(a, store::open_mode::kRelease, {kFileList});
+  if (entries.empty()) return false;
+  if (job.method == SelectionMethod::Files)
+    job.chosenList = joinList(entries, isOutlook(job));
+  else
+    job.maskList = joinList(entries);
+  return true;
+}
+
+uint32_t saveBatch(store::Archive& a, ImportJob& job) {
+  const uint32_t batchId = store::nextNr(a);
+  const uint32_t taskId = batchId != 0 ? store::nextNr(a) : 0;
+  if (taskId == 0) {
+    job.saveAsBatch = false;
+    return 0;
+  }
+  const std::string description = savedBatchDescription();
+  store::opClose(a, store::open_mode::kShared, {kBatch, kFileList, kTasks, kTaskItems});
+  bool ok = store::beginTransaction(a, 5, {kBatch, kFileList, kTasks, kTaskItems});
+  if (ok) {
+    store::BatchRecord& b = a.rec<store::BatchRecord>();
+    b = store::BatchRecord{};
+    b.id = batchId;
+    b.type = kImportBatchType;
+    b.description = description;
+    b.database = job.targetForum;
+    b.fileType = job.formatCode;
+    b.impPath = job.importDir;
+    b.selMethod = uint8_t(job.method);
+    b.mailBox = job.targetMail;
+    b.mailMsg = job.importMail;
+    b.forumMsg = job.importForum;
+    b.newsgroupMsg = job.importNewsgroup;
+    b.msgFilter = job.messageFilter;
+    b.allowReimp = job.allowReimport;
+    b.mailTopic = job.mailTopic;
+    ok = store::uppDat(a, kBatch, RecordOp::Add, msg_mode::kRollBack) && addFileList(a, job, batchId);
+    if (ok) {
+      store::TasksRecord& t = a.rec<store::TasksRecord>();
+      t = store::TasksRecord{};
+      t.id = taskId;
+      t.description = description;
+      t.active = 1;
+      ok = store::uppDat(a, kTasks, RecordOp::Add, msg_mode::kRollBack);
+    }
+    if (ok) {
+      store::TaskItemsRecord& link = a.rec<store::TaskItemsRecord>();
+      link = store::TaskItemsRecord{};
+      link.taskId = taskId;
+      link.batchId = batchId;
+      ok = store::uppDat(a, kTaskItems, RecordOp::Add, msg_mode::kRollBack);
+    }
+    if (ok) ok = a.engine().commit() == 0;
+    if (!ok && a.engine().inTransaction()) a.engine().rollback();
+  }
+  store::opClose(a, store::open_mode::kRelease, {kBatch, kFileList, kTasks, kTaskItems});
+  if (!ok) {
+    job.saveAsBatch = false;
+    return 0;
+  }
+  return batchId;
+}
+
+bool loadBatch(store::Archive& a, uint32_t batchId, ImportJob* job) {
+  store::opClose(a, store::open_mode::kShared, {kBatch});
+  store::BatchRecord key, b;
+  key.id = batchId;
+  const bool found = a.file(kBatch)->get(store::BatchRecord::kIdKey, &key, &b) == 0;
+  store::opClose(a, store::open_mode::kRelease, {kBatch});
+  if (!found) return false;
+  *job = ImportJob{};
+  chooseFormat(*job, b.fileType);
+  job->importDir = b.impPath.str();
+  job->method = SelectionMethod(b.selMethod <= 2 ? b.selMethod : 0);
+  job->targetForum = b.database;
+  job->targetMail = b.mailBox;
+  job->importMail = b.mailMsg == 1;
+  job->importForum = b.forumMsg == 1;
+  job->importNewsgroup = b.newsgroupMsg == 1;
+  job->messageFilter = b.msgFilter;
+  job->allowReimport = b.allowReimp == 1;
+  job->mailTopic = b.mailTopic;
+  loadFileList(a, *job, batchId);
+  return true;
+}
+
+}  // namespace vn::import

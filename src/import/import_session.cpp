@@ -1,0 +1,227 @@
+#include "import/import_session.h"
+
+#include <algorithm>
+
+#include "import/text_util.h"
+#include "store/access.h"
+#include "store/archive.h"
+#include "store/catalogue.h"
+#include "store/records.h"
+
+namespace vn::import {
+
+using store::file::kCCTemp;
+using store::file::kImportReg;
+using store::file::kNewHR;
+using store::file::kTempID;
+
+namespace {
+
+std::string lowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+TargetKind toTargetKind(uint8_t type) {
+  switch (type) {
+    case store::dbkind::kMail:
+      return TargetKind::Mail;
+    case store::dbkind::kNewsgroup:
+      return TargetKind::Newsgroup;
+    default:
+      return TargetKind::Forum;
+  }
+}
+
+// Appends one record to a temporary file; a failure is shown like any
+// record-add error and the reader goes on.
+template <class R>
+bool appendTemp(store::Archive& a, const R& rec, std::string_view memo = {}) {
+  a.rec<R>() = rec;
+  if (store::findFile(R::kFile)->memo) a.memo(R::kFile).assign(memo);
+  return store::uppDat(a, R::kFile, store::RecordOp::Append, store::msg_mode::kShow);
+}
+
+}  // namespace
+
+ImportSession::ImportSession(store::Archive& a, const ImportJob& job, uint32_t recordsPerStep) : a_(a) {
+  options_.formatCode = job.formatCode;
+  options_.formatName = job.formatName;
+  options_.targetForum = job.targetForum;
+  options_.targetMail = job.targetMail;
+  options_.importMail = job.importMail;
+  options_.importForum = job.importForum;
+  options_.importNewsgroup = job.importNewsgroup;
+  options_.messageFilter = job.messageFilter;
+  options_.reimportAllowed = job.allowReimport;
+  options_.mailTopic = job.mailTopic;
+  options_.recordsPerStep = recordsPerStep;
+}
+
+ImportSession::~ImportSession() {
+  releaseCounter();
+  closeFiles();
+}
+
+UserChannel& ImportSession::user() {
+  return a_.channel();
+}
+
+bool ImportSession::begin() {
+  using namespace store::open_mode;
+  store::existPath(a_, 3, a_.tempDir, {}, true);
+  store::opClose(a_, kRemove, {kNewHR, kCCTemp, kTempID});
+  store::opClose(a_, kExclusive, {kNewHR, kCCTemp, kTempID});
+  tempOpen_ = true;
+  for (int f : {kNewHR, kCCTemp, kTempID}) a_.file(f)->setBuffered(true);
+  store::opClose(a_, kShared, {kImportReg});
+  registerOpen_ = true;
+  loadTargets();
+  if (options_.targetMail != 0) loadOwner(options_.targetMail);
+  if (!store::takeIdCounter(a_)) {
+    a_.channel().message("Warning!", "No access to Control File!\r\nImport will not proceed!");
+    return false;
+  }
+  counterHeld_ = true;
+  return true;
+}
+
+void ImportSession::loadTargets() {
+  std::vector<CatalogueRow> rows;
+  store::opClose(a_, store::open_mode::kShared, {store::file::kForums});
+  store::RecordFile* forums = a_.file(store::file::kForums);
+  store::ForumsRecord rec;
+  if (forums->setStart(store::ForumsRecord::kForumKey) == 0) {
+    while (forums->next(&rec) == 0) {
+      rows.push_back({rec.id, rec.description.str(), rec.dirNumber, rec.noImport == 1, toTargetKind(rec.type),
+                      rec.redirNow});
+    }
+  }
+  store::opClose(a_, store::open_mode::kRelease, {store::file::kForums});
+  targets_.load(rows);
+}
+
+const readers::OwnerIdentity& ImportSession::loadOwner(uint32_t databaseId) {
+  owner_ = readers::OwnerIdentity{};
+  store::DatabaseInfo db;
+  if (!store::findDatabase(a_, databaseId, &db)) return owner_;
+  owner_.mainAddress = lowerAscii(db.mailAddress);
+  for (std::size_t i = 0; i < owner_.altAddresses.size(); ++i)
+    owner_.altAddresses[i] = lowerAscii(db.altAddresses[i]);
+  owner_.name = std::string_view(db.description).substr(0, std::min<std::size_t>(db.description.size(), 40));
+  owner_.personId = db.personId;
+  return owner_;
+}
+
+bool ImportSession::hasTarget(std::string_view upperName) const {
+  return targets_.findByName(upperName) != nullptr;
+}
+
+readers::TargetInfo ImportSession::lookupOrCreate(std::string_view name, readers::DatabaseKind expected) {
+  const Resolved r = targets_.lookupOrCreate(name, expected == readers::DatabaseKind::Newsgroup,
+                                             [this] { return store::nextNr(a_); });
+  readers::TargetInfo info;
+  info.id = r.id;
+  info.include = r.id != 0 && r.include;
+  info.kind = readers::DatabaseKind(uint8_t(r.kind));
+  info.sectionNumber = r.sectionNumber;
+  info.sectionName = r.sectionName;
+  return info;
+}
+
+uint32_t ImportSession::takeNext() {
+  return store::drawId(a_);
+}
+
+bool ImportSession::writeTempId(std::string_view idString, uint32_t msgNumber) {
+  store::TempIDRecord rec;
+  rec.idString = idString;
+  rec.msgNumber = msgNumber;
+  return appendTemp(a_, rec);
+}
+
+bool ImportSession::appendNewHR(const store::NewHRRecord& record, std::string_view text) {
+  if (!appendTemp(a_, record, text)) return false;
+  targets_.markReceived(record.internal);
+  ++appended_;
+  flushIfDue();
+  return true;
+}
+
+bool ImportSession::writeCarbonCopy(uint32_t mailId, std::string_view name, std::string_view address,
+                                    std::string_view recipType) {
+  store::CCTempRecord rec;
+  rec.mailId = mailId;
+  rec.rName = name;
+  rec.rCisAdress = address;
+  rec.recipType = recipType;
+  return appendTemp(a_, rec);
+}
+
+bool ImportSession::wasImported(uint32_t forumId, uint32_t msgNumber) const {
+  store::RecordFile* reg = a_.file(kImportReg);
+  if (reg == nullptr) return false;
+  store::ImportRegRecord key, found;
+  key.forumNumber = forumId;
+  key.msgNumber = msgNumber;
+  return reg->get(store::ImportRegRecord::kIdKey, &key, &found) == 0;
+}
+
+void ImportSession::flushIfDue() {
+  if (appended_ - appendedAtFlush_ > kFlushEvery) flushAll();
+}
+
+bool ImportSession::flushAll() {
+  appendedAtFlush_ = appended_;
+  bool ok = true;
+  for (int f : {kNewHR, kCCTemp, kTempID}) {
+    store::RecordFile* file = a_.file(f);
+    if (file == nullptr) continue;
+    ok = file->flush() == 0 && ok;
+    file->setBuffered(true);
+  }
+  return ok;
+}
+
+void ImportSession::releaseCounter() {
+  if (!counterHeld_) return;
+  counterHeld_ = false;
+  store::releaseIdCounter(a_);
+}
+
+namespace {
+
+// Builds the keys of a temporary file; a failure other than duplicate keys
+// is shown with `trailer` under `caption`.
+bool buildTempKeys(store::Archive& a, int file, const char* caption, const char* trailer) {
+  store::RecordFile* f = a.file(file);
+  const int rc = f->buildKeys();
+  if (rc == 0 || rc == store::err::kDuplicateKey) return true;
+  a.channel().message(caption, f->errorText() + "\r\n" + trailer);
+  return false;
+}
+
+}  // namespace
+
+bool ImportSession::finishReading() {
+  releaseCounter();
+  flushAll();
+  for (int f : {kNewHR, kCCTemp, kTempID}) a_.file(f)->setBuffered(false);
+  if (!buildTempKeys(a_, kNewHR, "NewHR Key Build Error!", "Messages will not be imported!")) return false;
+  return buildTempKeys(a_, kTempID, "TempID Key Build Error!", "Messages will not be imported!");
+}
+
+void ImportSession::closeFiles() {
+  if (tempOpen_) {
+    tempOpen_ = false;
+    store::opClose(a_, store::open_mode::kRemove, {kNewHR, kCCTemp, kTempID});
+  }
+  if (registerOpen_) {
+    registerOpen_ = false;
+    store::opClose(a_, store::open_mode::kRelease, {kImportReg});
+  }
+}
+
+}  // namespace vn::import

@@ -1,0 +1,105 @@
+#include "readers/mbox/from_line_reader.h"
+
+#include <utility>
+
+#include "readers/decode/mail_header_scan.h"
+#include "readers/mbox/header_block.h"
+#include "readers/mbox/message_writer.h"
+
+namespace vn::readers::mbox {
+
+namespace {
+constexpr std::size_t kHeaderTestReach = 60;
+}  // namespace
+
+bool FromLineReader::begin(ReaderContext&, const std::string&) {
+  block_.clear();
+  open_ = pending_ = freshLine_ = hasPrefix_ = false;
+  headerLines_ = 0;
+  return true;
+}
+
+bool FromLineReader::candidateHere() const {
+  const scan::ScanWindow& w = scanner_.window();
+  return w.peek() == 'F' && !scan::IsAsciiLetter(w.previous()) && w.ahead(5) == "From ";
+}
+
+void FromLineReader::reject() {
+  if (open_) {
+    if (hasPrefix_) lines_[prefixEntry_].Continued = 1;  // the line goes on in the block
+    scan::AppendEntries(lines_, block_);
+  }
+  block_.clear();
+  pending_ = false;
+}
+
+bool FromLineReader::readMessage(ReaderContext& context) {
+  static const scan::StopSet kStops = scan::StopSet().add('F');
+  for (;;) {
+    if (scanner_.atEnd()) {
+      if (pending_) {
+        scanner_.finishLine(block_);
+        reject();
+      }
+      if (!open_) return false;
+      scanner_.finishLine(lines_);
+      handleMessage(context);
+      open_ = false;
+      return false;
+    }
+    if (pending_ && freshLine_) {
+      if (scan::EmptyLineAhead(scanner_.window())) {
+        if (headerLines_ == 0) {
+          reject();
+        } else {
+          // Confirmed: the current message ends before the candidate.
+          const bool hadMessage = open_;
+          if (open_) handleMessage(context);
+          std::swap(lines_, block_);
+          block_.clear();
+          pending_ = false;
+          open_ = true;
+          if (hadMessage) return true;
+        }
+      } else if (IsHeaderBlockLine(scan::RawLineAhead(scanner_.window(), kHeaderTestReach), headerLines_ > 0)) {
+        ++headerLines_;
+      } else {
+        reject();
+      }
+    }
+    if (!pending_ && candidateHere()) {
+      // Text before the candidate on its line stays in the current message.
+      hasPrefix_ = open_ && scanner_.pendingLength() > 0;
+      if (hasPrefix_) {
+        scanner_.finishLine(lines_);
+        prefixEntry_ = lines_.size() - 1;
+      } else {
+        scanner_.dropLine();
+      }
+      block_.clear();
+      pending_ = true;
+      headerLines_ = 0;
+    }
+    MessageLines& into = pending_ ? block_ : lines_;
+    freshLine_ = scanner_.step(into, kStops) == scan::Step::LineEnd;
+    if (!open_ && !pending_) lines_.clear();  // text before the first message is dropped
+  }
+}
+
+void FromLineReader::handleMessage(ReaderContext& context) {
+  const std::string_view format = FormatName(context);
+  if (format == "Winvn") {
+    HeaderServices services = Services(context);
+    const HeaderResult h = ParseInternetHeader(lines_, 1, false, services);
+    WriteNewsgroup(context, h.fields, MessageBody{lines_, h.firstBodyLine, h.bodyKind});
+    return;
+  }
+  MailHeaderResult h = ScanMailHeader(lines_, 1, format, context.owner());
+  if (!h.accepted) {
+    context.countSkipped();
+    return;
+  }
+  WriteMail(context, h.fields, MessageBody{lines_, h.firstBodyLine, h.bodyKind}, false);
+}
+
+}  // namespace vn::readers::mbox

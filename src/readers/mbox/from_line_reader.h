@@ -1,0 +1,33 @@
+#pragma once
+// The reader of "Winvn", "Generic Mail Type 2" and "Poco Mail" files:
+// messages begin at "From " (not after a letter) when a header block follows.
+// The candidate's own line is read, then the lines after it as long as they
+// are header lines; an empty line after at least one of them confirms the
+// boundary, any other line rejects it and the lines read stay in the body
+// of the current message.
+
+#include "readers/mbox/mbox_reader.h"
+
+namespace vn::readers::mbox {
+
+class FromLineReader : public MboxReader {
+ protected:
+  bool begin(ReaderContext& context, const std::string& path) override;
+  bool readMessage(ReaderContext& context) override;
+
+ private:
+  bool candidateHere() const;
+  /// Puts a rejected block back into the current message.
+  void reject();
+  void handleMessage(ReaderContext& context);
+
+  MessageLines block_;          // lines of the candidate being tested
+  bool open_ = false;           // a message is being read
+  bool pending_ = false;        // a candidate is being tested
+  bool freshLine_ = false;      // the last step ended a line
+  std::size_t headerLines_ = 0; // header lines of the candidate so far
+  std::size_t prefixEntry_ = 0; // entry holding the text before the candidate on its line
+  bool hasPrefix_ = false;
+};
+
+}  // namespace vn::readers::mbox

@@ -1,0 +1,73 @@
+#include "readers/mbox/gravity_reader.h"
+
+#include <utility>
+
+#include "readers/decode/mime_header.h"
+#include "readers/mbox/message_writer.h"
+
+namespace vn::readers::mbox {
+
+namespace {
+constexpr std::size_t kClassifyReach = 50;
+}  // namespace
+
+bool GravityReader::begin(ReaderContext&, const std::string&) {
+  block_.clear();
+  started_ = false;
+  return true;
+}
+
+bool GravityReader::headerLineHere() const {
+  return ClassifyHeaderLine(scanner_.window().ahead(kClassifyReach)) != HeaderLineClass::Body;
+}
+
+bool GravityReader::readMessage(ReaderContext& context) {
+  static const scan::StopSet kNoStops;
+  if (!started_) {
+    // The first article begins at a line start that classifies as a header line.
+    while (!scanner_.atEnd() && !(scanner_.atLineStart() && headerLineHere())) scanner_.skip();
+    started_ = true;
+    lines_.clear();
+    scanner_.dropLine();
+    if (scanner_.atEnd()) return false;
+    // Its header runs to the first empty line.
+    bool freshLine = scanner_.step(lines_, kNoStops) == scan::Step::LineEnd;
+    while (!scanner_.atEnd() && !(freshLine && scan::EmptyLineAhead(scanner_.window())))
+      freshLine = scanner_.step(lines_, kNoStops) == scan::Step::LineEnd;
+  }
+  if (scanner_.atEnd() && lines_.empty()) return false;
+
+  // Body lines; a header line at a line start opens a candidate block that
+  // becomes the next article's header when it reaches an empty line.
+  bool pending = false;
+  bool freshLine = false;
+  while (!scanner_.atEnd()) {
+    if (freshLine) {
+      if (pending && scan::EmptyLineAhead(scanner_.window())) {
+        handleMessage(context);
+        std::swap(lines_, block_);
+        block_.clear();
+        return true;
+      }
+      if (!pending && headerLineHere()) {
+        pending = true;
+        block_.clear();
+      }
+    }
+    freshLine = scanner_.step(pending ? block_ : lines_, kNoStops) == scan::Step::LineEnd;
+  }
+  scanner_.finishLine(pending ? block_ : lines_);
+  scan::AppendEntries(lines_, block_);
+  block_.clear();
+  handleMessage(context);
+  lines_.clear();
+  return false;
+}
+
+void GravityReader::handleMessage(ReaderContext& context) {
+  HeaderServices services = Services(context);
+  const HeaderResult h = ParseInternetHeader(lines_, 0, false, services);
+  WriteNewsgroup(context, h.fields, MessageBody{lines_, h.firstBodyLine, h.bodyKind});
+}
+
+}  // namespace vn::readers::mbox

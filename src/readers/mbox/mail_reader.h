@@ -1,0 +1,26 @@
+#pragma once
+// The reader of "Netscape Mail", "IE Mail" and "Outlook Express 4 Mail"
+// files. Netscape marks each message with a "From - " line; the other two
+// store each message behind the three bytes 7F 00 7F. The message proper
+// begins at its first "From:", "Date:", "To:" or "Subject:" header and runs
+// to the next marker. One message is handled per call.
+
+#include "readers/mbox/mbox_reader.h"
+
+namespace vn::readers::mbox {
+
+class MailReader : public MboxReader {
+ protected:
+  bool begin(ReaderContext& context, const std::string& path) override;
+  bool readMessage(ReaderContext& context) override;
+  uint32_t batchSize(const ReaderContext&) const override { return 1; }
+
+ private:
+  bool markerHere() const { return scanner_.window().ahead(marker_.size()) == marker_; }
+  /// Drops what stands before the first header keyword of the message.
+  void dropBeforeHeader();
+
+  std::string_view marker_;
+};
+
+}  // namespace vn::readers::mbox

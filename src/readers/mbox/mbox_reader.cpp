@@ -1,0 +1,49 @@
+#include "readers/mbox/mbox_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "store/user_channel.h"
+
+namespace vn::readers::mbox {
+
+uint32_t MboxReader::batchSize(const ReaderContext& context) const {
+  return std::max<uint32_t>(1, context.options().recordsPerStep);
+}
+
+HeaderServices MboxReader::Services(ReaderContext& context) {
+  return HeaderServices{FormatName(context), context.owner(), context, context, context};
+}
+
+bool MboxReader::step(ReaderContext& context, uint8_t& phase, const std::string& path, uint64_t& progress) {
+  if (phase == 0) {
+    lines_.clear();
+    progress = 0;
+    if (!scanner_.open(path)) {
+      const int error = errno;
+      context.user().message("Warning!", path + " cannot be opened\r\n" + std::strerror(error) +
+                                             "\r\nThis file will be skipped!");
+      return true;
+    }
+    // An empty file has no first record: nothing to read, nothing to say.
+    if (scanner_.window().fileSize() == 0 || !begin(context, path)) {
+      scanner_.close();
+      return true;
+    }
+    phase = kPhaseReading;
+    return false;
+  }
+  for (uint32_t n = batchSize(context); n > 0; --n) {
+    if (!readMessage(context)) {
+      progress = scanner_.window().fileSize();
+      scanner_.close();
+      lines_.clear();
+      return true;
+    }
+  }
+  progress = scanner_.window().consumed();
+  return false;
+}
+
+}  // namespace vn::readers::mbox

@@ -1,0 +1,116 @@
+#pragma once
+// The shared scanning machine of the mbox-family readers: turns the bytes of
+// the scan window into MessageLines entries.
+//
+// Line ends are CR LF or a lone LF (both are accepted everywhere); the line
+// end is not stored. A line is added as an entry when it ends, split into
+// entries of 400 characters with `Continued` set on every entry but the last.
+// In every line an equals sign is decoded on the way in:
+//  - "=" or "=20" right before the line end is a soft line break: nothing is
+//    stored and the next physical line continues the same entry;
+//  - otherwise "=" and the two characters after it go to DecodeQpChar, and
+//    the decoded character replaces the three when it decodes them;
+//  - an "=" right after "?" (the end of an encoded word) is kept as written,
+//    and so is one right after another "=": quoted-printable text never holds
+//    "==", while plain text does in rules and separator lines ("=====") that
+//    must not be joined to the line after them.
+//
+// The readers drive the machine one step at a time and test for message
+// boundaries between steps: at line starts, or at the stop characters they
+// name (a step copies plain text in runs and stops before each of them).
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "readers/decode/message_lines.h"
+#include "readers/scan/scan_window.h"
+
+namespace vn::readers::scan {
+
+/// Bytes before which a step stops, so the reader can test the position.
+class StopSet {
+ public:
+  StopSet() { stop_.fill(false); }
+  StopSet& add(unsigned char c) {
+    stop_[c] = true;
+    return *this;
+  }
+  StopSet& add(std::string_view chars) {
+    for (char c : chars) add(static_cast<unsigned char>(c));
+    return *this;
+  }
+  bool has(int c) const { return c >= 0 && stop_[static_cast<unsigned char>(c)]; }
+
+ private:
+  std::array<bool, 256> stop_;
+};
+
+/// What one step consumed.
+enum class Step : uint8_t {
+  Text,       // characters were added to the current line
+  LineEnd,    // a line ended and was added to the list
+  SoftBreak,  // a soft line break: a new physical line continues the entry
+  End,        // nothing left to read
+};
+
+class LineScanner {
+ public:
+  /// Opens the file (see ScanWindow::open).
+  bool open(const std::string& path);
+  void close() { window_.close(); }
+
+  ScanWindow& window() { return window_; }
+  const ScanWindow& window() const { return window_; }
+  bool atEnd() const { return window_.atEnd(); }
+
+  /// True when the scan position is the first byte of a physical line (the
+  /// start of the file, or right after a line end or a soft line break).
+  bool atLineStart() const { return lineStart_; }
+  /// Characters of the current line not yet added to the list.
+  std::size_t pendingLength() const { return len_; }
+
+  /// Consumes the unit at the scan position (a line end, a soft break, an
+  /// escape or one character) and then plain characters up to the next line
+  /// end, equals sign or byte of `stops`; finished entries go to `out`.
+  Step step(MessageLines& out, const StopSet& stops);
+
+  /// Adds the characters of an unfinished line to `out` as a line of their
+  /// own (at a message boundary inside a line, or at the end of the file).
+  void finishLine(MessageLines& out);
+  /// Drops the characters of an unfinished line.
+  void dropLine() { len_ = 0; }
+
+  /// Moves the scan position on without collecting anything (text between
+  /// messages). Keeps track of line starts.
+  void skip(std::size_t n = 1);
+
+ private:
+  void put(char c, MessageLines& out);
+  void putRun(std::string_view run, MessageLines& out);
+  void emit(MessageLines& out, bool continued);
+  /// Length of the line end at offset k (2 for CR LF, 1 for LF, else 0).
+  std::size_t lineEndAt(std::size_t k) const;
+
+  ScanWindow window_;
+  std::array<char, MessageLine::kWidth> line_{};
+  std::size_t len_ = 0;
+  bool lineStart_ = true;
+};
+
+/// The raw text of the line that begins at the scan position, without its
+/// line end, at most `max` bytes.
+std::string_view RawLineAhead(const ScanWindow& window, std::size_t max);
+/// True when the line at the scan position is empty.
+bool EmptyLineAhead(const ScanWindow& window);
+/// True for "A" to "Z" and "a" to "z".
+inline bool IsAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+/// Appends one entry holding `text` (at most 400 characters) with its
+/// continuation flag.
+void AppendEntry(MessageLines& lines, std::string_view text, bool continued);
+
+/// Appends every entry of `src` to `dst`.
+void AppendEntries(MessageLines& dst, const MessageLines& src);
+
+}  // namespace vn::readers::scan

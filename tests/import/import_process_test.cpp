@@ -1,0 +1,299 @@
+// The import processing end to end with the table reader: duplicates,
+// threads, newsgroup numbers, re-import, excluded databases, counts and the
+// messages of the import window.
+#include "import/import_process.h"
+
+#include <gtest/gtest.h>
+
+#include "import_fixture.h"
+#include "store/date_serial.h"
+
+namespace vn::import::test {
+namespace {
+
+const int32_t kDate = dateSerial(14, 3, 1999);
+
+TableMessage forum(uint32_t number, uint32_t ref, const std::string& heading, const std::string& from,
+                   uint32_t section = 3, const std::string& target = "IBMPRO") {
+  TableMessage m;
+  m.kind = Kind::Forum;
+  m.target = target;
+  m.number = number;
+  m.ref = ref;
+  m.section = section;
+  m.sectionName = "Hardware";
+  m.heading = heading;
+  m.fromName = from;
+  m.fromAddress = from == "Jane Doe" ? "12345,678" : "76543,21";
+  m.toName = "All";
+  m.date = kDate;
+  m.text = heading + " text of " + std::to_string(number);
+  return m;
+}
+
+TableMessage news(const std::string& id, const std::string& refId, const std::string& heading,
+                  const std::string& from, const std::string& group = "comp.lang.c") {
+  TableMessage m;
+  m.kind = Kind::News;
+  m.target = group;
+  m.idString = id;
+  m.refIdString = refId;
+  m.heading = heading;
+  m.fromName = from;
+  m.fromAddress = "x@example.com";
+  m.date = kDate;
+  m.text = "body of " + id;
+  return m;
+}
+
+TableMessage mail(const std::string& subject, const std::string& text, uint8_t type = 1) {
+  TableMessage m;
+  m.kind = Kind::Mail;
+  m.target = "My Mail";
+  m.heading = subject;
+  m.fromName = type == 1 ? "Jane Doe" : "Archive Owner";
+  m.fromAddress = type == 1 ? "jane@example.com" : "owner@example.com";
+  m.toName = type == 1 ? "Archive Owner" : "Jane Doe";
+  m.toAddress = type == 1 ? "owner@example.com" : "jane@example.com";
+  m.mailType = type;
+  m.date = kDate;
+  m.time = timeSerial(10, 15, 42);
+  m.text = text;
+  return m;
+}
+
+class ImportProcessTest : public ::testing::Test {
+ protected:
+  ImportFixture fx;
+};
+
+TEST_F(ImportProcessTest, IdenticalMailIsSkippedButLongerTextIsImported) {
+  const uint32_t box = fx.addMailDatabase("My Mail");
+  const std::string text = "Dear owner,\r\nsee you tomorrow.";
+  (*fx.table)["a.mbx"] = {mail("Meeting", text), mail("Lunch", "Soup?", 2)};
+  ImportJob job = fx.job();
+  job.targetMail = box;
+  ImportResult r = fx.run({"a.mbx"}, job);
+  EXPECT_EQ(r.outcome, ImportOutcome::Completed) << fx.user.dump();
+  EXPECT_EQ(r.imported, 2u);
+  EXPECT_EQ(r.status, "The import process has finished!");
+
+  auto again = mail("MEETING", text + std::string(19, ' ') + "");  // letter case and blanks only
+  auto longer = mail("Meeting", text + std::string(20, '!'));
+  auto otherMinute = mail("Meeting", text);
+  otherMinute.time = timeSerial(10, 16, 0);
+  (*fx.table)["b.mbx"] = {again, longer, otherMinute};
+  r = fx.run({"b.mbx"}, job);
+  EXPECT_EQ(r.imported, 2u);
+  EXPECT_EQ(r.skipped, 1u);
+
+  const auto mails = fx.mails("My Mail");
+  ASSERT_EQ(mails.size(), 4u);
+  EXPECT_EQ(mails[0].time, timeSerial(10, 15, 0));  // cut to the minute
+  EXPECT_EQ(mails[0].subject, "Meeting");
+  EXPECT_EQ(fx.text("My Mail", mails[0].mailId), text);
+  // The owner is the receiver of in-box mail and the sender of out-box mail;
+  // the other party is the pair.
+  EXPECT_EQ(mails[0].toId, mails[1].fromId);
+  EXPECT_EQ(mails[0].pairId, mails[0].fromId);
+  EXPECT_EQ(mails[1].pairId, mails[1].toId);
+  const auto jane = fx.person("My Mail", mails[0].fromId);
+  EXPECT_EQ(jane.personString, "JANE DOE JANE@EXAMPLE.COM");
+  EXPECT_EQ(jane.fromCount, 3u);  // three in-box mails were imported
+  EXPECT_EQ(jane.toCount, 1u);
+  EXPECT_EQ(fx.catalogue("My Mail").msgCount, 4u);
+  EXPECT_EQ(fx.catalogue("My Mail").countFlag, 0);
+}
+
+TEST_F(ImportProcessTest, CarbonCopiesAndMailTopic) {
+  const uint32_t box = fx.addMailDatabase("My Mail");
+  auto m = mail("Party", "Come along");
+  m.carbonCopies = {{"Bob", "bob@example.com"}, {"Me", "owner@example.com"}};
+  (*fx.table)["a.mbx"] = {m, mail("No copies", "x")};
+  ImportJob job = fx.job();
+  job.targetMail = box;
+  ASSERT_EQ(fx.run({"a.mbx"}, job).imported, 2u) << fx.user.dump();
+  const auto mails = fx.mails("My Mail");
+  const auto copies = fx.carbonCopies("My Mail");
+  ASSERT_EQ(copies.size(), 1u);  // the owner's own address is not kept as a copy
+  EXPECT_EQ(copies[0].rName, "Bob");
+  EXPECT_EQ(copies[0].mailId, mails[0].mailId);
+  EXPECT_EQ(mails[0].ccr, 1);
+  EXPECT_EQ(mails[1].ccr, 0);
+}
+
+TEST_F(ImportProcessTest, ForumThreadsByParentAndHeading) {
+  (*fx.table)["1.msg"] = {
+      forum(101, 100, "Printer drivers", "Jane Doe"),   // reply before its parent
+      forum(102, 0, "Printer problems", "John Roe"),    // shares 10 characters, another thread
+      forum(103, 102, "Re: whatever", "Jane Doe"),      // joins its parent's thread
+      forum(104, 0, "Printer drivers", "John Roe", 4),  // same heading, other section
+  };
+  ImportResult r = fx.run({"1.msg"});
+  ASSERT_EQ(r.outcome, ImportOutcome::Completed) << fx.user.dump();
+  EXPECT_EQ(r.imported, 4u);
+  auto msgs = fx.messages("IBMPRO");
+  ASSERT_EQ(msgs.size(), 4u);
+  EXPECT_NE(msgs[0].threadNumber, msgs[1].threadNumber);
+  EXPECT_EQ(msgs[2].threadNumber, msgs[1].threadNumber);
+  EXPECT_EQ(msgs[2].refNumber, 102u);
+  EXPECT_NE(msgs[3].threadNumber, msgs[0].threadNumber);
+  EXPECT_EQ(msgs[0].threadAlpha, "Printer dr");
+  EXPECT_EQ(fx.threads("IBMPRO").size(), 3u);
+  EXPECT_EQ(fx.sections("IBMPRO").size(), 2u);
+
+  // The parent arrives later: it joins the reply's thread by its heading,
+  // and the reply stays where it is.
+  const uint32_t replyThread = msgs[0].threadNumber;
+  (*fx.table)["2.msg"] = {forum(100, 0, "Printer drivers", "John Roe")};
+  ASSERT_EQ(fx.run({"2.msg"}).imported, 1u);
+  msgs = fx.messages("IBMPRO");
+  ASSERT_EQ(msgs.size(), 5u);
+  EXPECT_EQ(msgs[0].msgNumber, 100u);
+  EXPECT_EQ(msgs[0].threadNumber, replyThread);
+  EXPECT_EQ(msgs[1].threadNumber, replyThread);
+}
+
+TEST_F(ImportProcessTest, CountsPerPersonThreadSectionAndDatabaseOverSeveralTargets) {
+  (*fx.table)["1.msg"] = {forum(1, 0, "Alpha", "Jane Doe"), forum(2, 1, "Re: Alpha", "John Roe"),
+                          forum(3, 0, "Beta", "Jane Doe", 5),
+                          forum(7, 0, "Gamma", "Jane Doe", 3, "OTHERFORUM")};
+  ASSERT_EQ(fx.run({"1.msg"}).imported, 4u) << fx.user.dump();
+  for (const auto& p : fx.persons("IBMPRO")) {
+    const std::string who(p.personString.view());
+    if (who.starts_with("JANE DOE")) {
+      EXPECT_EQ(p.fromCount, 2u);
+    } else if (who.starts_with("JOHN ROE")) {
+      EXPECT_EQ(p.fromCount, 1u);
+    } else if (who.starts_with("ALL")) {
+      EXPECT_EQ(p.toCount, 3u);
+    }
+  }
+  for (const auto& t : fx.threads("IBMPRO")) EXPECT_EQ(t.msgCount, t.heading() == "Alpha" ? 2u : 1u);
+  for (const auto& s : fx.sections("IBMPRO")) EXPECT_EQ(s.msgCount, s.sectionNumber == 3 ? 2u : 1u);
+  EXPECT_EQ(fx.catalogue("IBMPRO").msgCount, 3u);
+  EXPECT_EQ(fx.catalogue("OTHERFORUM").msgCount, 1u);
+  EXPECT_EQ(fx.catalogue("OTHERFORUM").type, store::dbkind::kForum);
+  EXPECT_EQ(fx.persons("OTHERFORUM").size(), 2u);  // persons belong to their database
+}
+
+TEST_F(ImportProcessTest, RegisterSkipsKnownForumMessagesAndReimportOverwritesWithoutCounting) {
+  (*fx.table)["1.msg"] = {forum(1, 0, "Alpha", "Jane Doe")};
+  ASSERT_EQ(fx.run({"1.msg"}).imported, 1u);
+  (*fx.table)["2.msg"] = {forum(1, 0, "Alpha", "Jane Doe")};
+  (*fx.table)["2.msg"][0].text = "corrected text";
+  ImportResult r = fx.run({"2.msg"});
+  EXPECT_EQ(r.imported, 0u);
+  EXPECT_EQ(r.skipped, 1u);
+  EXPECT_EQ(r.status, "No messages to import!");
+  EXPECT_TRUE(fx.user.saw("Warning!", "No messages found in selected file(s)!\r\nImport unsuccessful!"));
+
+  ImportJob job = fx.job();
+  job.allowReimport = true;
+  r = fx.run({"2.msg"}, job);
+  EXPECT_EQ(r.imported, 1u);
+  EXPECT_EQ(fx.text("IBMPRO", 1), "corrected text");
+  EXPECT_EQ(fx.messages("IBMPRO").size(), 1u);
+  EXPECT_EQ(fx.threads("IBMPRO")[0].msgCount, 1u);
+  EXPECT_EQ(fx.sections("IBMPRO")[0].msgCount, 1u);
+  for (const auto& p : fx.persons("IBMPRO")) {
+    if (p.personString.view().starts_with("JANE")) {
+      EXPECT_EQ(p.fromCount, 1u);
+    }
+  }
+}
+
+TEST_F(ImportProcessTest, DatabaseWithImportSwitchedOffCountsItsMessagesAsSkipped) {
+  fx.addForumDatabase("CLOSED", true);
+  (*fx.table)["1.msg"] = {forum(1, 0, "A", "Jane Doe", 3, "CLOSED"),
+                          forum(2, 0, "B", "Jane Doe", 3, "CLOSED"), forum(3, 0, "C", "Jane Doe", 3, "OPEN")};
+  const ImportResult r = fx.run({"1.msg"});
+  EXPECT_EQ(r.imported, 1u);
+  EXPECT_EQ(r.skipped, 2u);
+  EXPECT_TRUE(fx.messages("CLOSED").empty());
+}
+
+TEST_F(ImportProcessTest, NewsgroupReplyBeforeParentReservesTheParentsNumber) {
+  (*fx.table)["1.nch"] = {news("<r1@x>", "<p1@x>", "Re: pointers", "Ann Reply"),
+                          news("<r2@x>", "<p1@x>", "Re: pointers", "Bob Reply")};
+  ImportResult r = fx.run({"1.nch"});
+  ASSERT_EQ(r.imported, 2u) << fx.user.dump();
+  auto msgs = fx.messages("comp.lang.c");
+  ASSERT_EQ(msgs.size(), 2u);
+  const uint32_t reserved = msgs[0].refNumber;
+  EXPECT_NE(reserved, 0u);
+  EXPECT_EQ(msgs[1].refNumber, reserved);                 // both replies name the same reserved number
+  EXPECT_EQ(msgs[0].threadNumber, msgs[1].threadNumber);  // same heading, same thread
+  const auto sections = fx.sections("comp.lang.c");
+  ASSERT_EQ(sections.size(), 1u);
+  EXPECT_EQ(sections[0].secSysId, fx.databaseId("comp.lang.c"));
+  EXPECT_EQ(sections[0].sectionNumber, sections[0].secSysId);
+  EXPECT_EQ(sections[0].msgCount, 0u);  // no section count pass for newsgroups
+  EXPECT_EQ(fx.threads("comp.lang.c")[0].msgCount, 2u);
+
+  (*fx.table)["2.nch"] = {news("<p1@x>", "", "pointers", "Carl Parent"),
+                          news("<r1@x>", "<p1@x>", "Re", "Ann")};
+  r = fx.run({"2.nch"});
+  EXPECT_EQ(r.imported, 1u);
+  EXPECT_EQ(r.skipped, 1u);  // the known reply is a duplicate
+  msgs = fx.messages("comp.lang.c");
+  ASSERT_EQ(msgs.size(), 3u);
+  const auto parent =
+      std::find_if(msgs.begin(), msgs.end(), [&](const auto& m) { return m.msgNumber == reserved; });
+  ASSERT_NE(parent, msgs.end());
+  EXPECT_EQ(fx.text("comp.lang.c", reserved), "body of <p1@x>");
+  // A reply whose parent is in the archive is addressed to the parent's sender.
+  (*fx.table)["3.nch"] = {news("<r3@x>", "<p1@x>", "Re: pointers", "Dora")};
+  ASSERT_EQ(fx.run({"3.nch"}).imported, 1u);
+  msgs = fx.messages("comp.lang.c");
+  EXPECT_EQ(msgs.back().toId, parent->fromId);
+  EXPECT_EQ(msgs.back().threadNumber, parent->threadNumber);
+}
+
+TEST_F(ImportProcessTest, NoMessagesAndStopQuestions) {
+  (*fx.table)["empty.msg"] = {};
+  ImportResult r = fx.run({"empty.msg"});
+  EXPECT_EQ(r.outcome, ImportOutcome::NothingFound);
+  EXPECT_EQ(r.status, "No messages to import!");
+
+  // Stop while moving asks first; No goes on, Yes ends the import.
+  std::vector<TableMessage> many;
+  for (uint32_t n = 1; n <= 200; ++n)
+    many.push_back(forum(n, 0, "Topic " + std::to_string(n % 7), "Jane Doe"));
+  (*fx.table)["many.msg"] = many;
+  vn::test::writeFile(fx.input + "/many.msg", "x");
+  std::remove((fx.input + "/empty.msg").c_str());
+  ImportProcess p(fx.archive(), fx.job());
+  while (p.step() && p.state() != ImportState::Move) {
+  }
+  ASSERT_EQ(p.state(), ImportState::Move);
+  fx.user.answers = {Button::No, Button::Yes};
+  EXPECT_FALSE(p.stop());
+  EXPECT_TRUE(
+      fx.user.saw("Import process interrupted",
+                  "Stopping at this stage will cause message counts \r\nper section, thread and person to be "
+                  "incorrect.\r\nIf you do quit, please run the Count Messages process to correct the "
+                  "numbers! Are you sure you want to quit?"));
+  p.step();
+  EXPECT_TRUE(p.stop());
+  EXPECT_EQ(p.result().outcome, ImportOutcome::Cancelled);
+  EXPECT_EQ(fx.catalogue("IBMPRO").countFlag, 1);  // counts are out of date
+
+  // Before the move, Stop ends at once without a question.
+  const std::size_t asked = fx.user.entries.size();
+  ImportProcess q(fx.archive(), fx.job());
+  q.step();
+  EXPECT_TRUE(q.stop());
+  EXPECT_EQ(fx.user.entries.size(), asked);
+}
+
+TEST_F(ImportProcessTest, FormatWithoutReaderEndsBeforeReading) {
+  ImportJob job = fx.job();
+  job.formatCode = 40;  // no reader registered in this test program
+  const ImportResult r = fx.run({}, job);
+  EXPECT_EQ(r.outcome, ImportOutcome::Failed);
+  EXPECT_TRUE(fx.user.sawText("No reader for the format TheBat"));
+}
+
+}  // namespace
+}  // namespace vn::import::test

@@ -1,0 +1,129 @@
+// The shared scanning machine: sliding window and line splitting with soft
+// line breaks and escapes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "readers/scan/line_scanner.h"
+#include "support/temp_dir.h"
+
+namespace vn::readers::scan {
+namespace {
+
+struct Entry {
+  std::string text;
+  int continued;
+  bool operator==(const Entry&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Entry& e) { return os << '"' << e.text << "\"/" << e.continued; }
+
+// Every entry the machine makes of `bytes`.
+std::vector<Entry> Scan(const std::string& bytes) {
+  test::TempDir dir;
+  test::writeFile(dir / "f", bytes);
+  LineScanner s;
+  EXPECT_TRUE(s.open(dir / "f"));
+  MessageLines lines;
+  const StopSet none;
+  while (s.step(lines, none) != Step::End) {
+  }
+  s.finishLine(lines);
+  std::vector<Entry> out;
+  for (std::size_t i = 0; i < lines.size(); ++i) out.push_back({std::string(lines.text(i)), lines[i].Continued});
+  return out;
+}
+
+TEST(MboxScan, LineEndsSoftBreaksAndEscapes) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::vector<Entry> out;
+  };
+  const std::vector<Case> cases = {
+      {"CR LF and LF alike, empty line kept", "a\r\n\nb\n", {{"a", 0}, {"", 0}, {"b", 0}}},
+      {"lone CR is text", "a\rb\n", {{"a\rb", 0}}},
+      {"soft break joins lines", "soft br=\neak\r\n", {{"soft break", 0}}},
+      {"=20 before the line end is a soft break", "x=20\r\ny\n", {{"xy", 0}}},
+      {"?= at a line end is no soft break", "=?iso-8859-1?Q?caf=E9?=\nnext\n",
+       {{"=?iso-8859-1?Q?caf\xE9?=", 0}, {"next", 0}}},
+      {"upper-case escapes decode, others stay", "=E9 =41 =e9 =09 =3D=\n", {{"\xE9 =41 =e9   =", 0}}},
+      {"a rule of equals signs is not joined", "Title\n=====\nText\n", {{"Title", 0}, {"=====", 0}, {"Text", 0}}},
+      {"escape cut by the end of the file", "ab=E", {{"ab=E", 0}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Scan(c.in), c.out) << c.name;
+}
+
+TEST(MboxScan, LongLinesAreSplitNeverCut) {
+  const std::string line = std::string(400, 'a') + std::string(400, 'b') + std::string(100, 'c');
+  const auto out = Scan(line + "\n" + std::string(400, 'd') + "\n");
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0], (Entry{std::string(400, 'a'), 1}));
+  EXPECT_EQ(out[1], (Entry{std::string(400, 'b'), 1}));
+  EXPECT_EQ(out[2], (Entry{std::string(100, 'c'), 0}));
+  EXPECT_EQ(out[3], (Entry{std::string(400, 'd'), 0}));  // exactly 400: one entry, not continued
+}
+
+TEST(MboxScan, WindowSlidesOverRecordsAndSeesEveryByteOnce) {
+  // 3.5 records; lines of varying length cross every record boundary, and
+  // an escape and a soft break straddle the first one.
+  std::string bytes;
+  int n = 0;
+  while (bytes.size() < 9'990) bytes += "line " + std::to_string(n++) + "\n";
+  bytes.resize(9'998);
+  bytes += "=E9=\nX\n";
+  while (bytes.size() < 35'000) {
+    ++n;
+    bytes += "line " + std::to_string(n) + std::string(n % 37, '.') + "\n";
+  }
+
+  test::TempDir dir;
+  test::writeFile(dir / "f", bytes);
+  LineScanner s;
+  ASSERT_TRUE(s.open(dir / "f"));
+  EXPECT_EQ(s.window().fileSize(), bytes.size());
+  EXPECT_EQ(s.window().recordCount(), 4u);
+  std::string seen;
+  while (!s.atEnd()) {
+    EXPECT_EQ(s.window().previous(), seen.empty() ? -1 : static_cast<unsigned char>(seen.back()));
+    EXPECT_EQ(s.window().consumed(), seen.size());
+    ASSERT_GE(s.window().ahead().size(), std::min<std::size_t>(10'000, bytes.size() - seen.size()));
+    seen += static_cast<char>(s.window().peek());
+    s.skip();
+  }
+  EXPECT_EQ(seen, bytes);
+
+  const auto out = Scan(bytes);
+  std::string joined;
+  for (const auto& e : out) joined += e.text + "\n";
+  EXPECT_NE(joined.find("\xE9X\nline "), std::string::npos);  // decoded and joined across the boundary
+  EXPECT_EQ(out.back().text.substr(0, 5), "line ");
+}
+
+TEST(MboxScan, StopsBeforeStopBytesAndTracksLineStarts) {
+  test::TempDir dir;
+  test::writeFile(dir / "f", "xxFyy\nFz");
+  LineScanner s;
+  ASSERT_TRUE(s.open(dir / "f"));
+  MessageLines lines;
+  const StopSet stops = StopSet().add('F');
+  EXPECT_TRUE(s.atLineStart());
+  EXPECT_EQ(s.step(lines, stops), Step::Text);
+  EXPECT_EQ(s.window().peek(), 'F');
+  EXPECT_EQ(s.pendingLength(), 2u);
+  EXPECT_EQ(s.step(lines, stops), Step::Text);
+  EXPECT_EQ(s.step(lines, stops), Step::LineEnd);
+  EXPECT_TRUE(s.atLineStart());
+  EXPECT_EQ(s.window().peek(), 'F');
+  EXPECT_EQ(lines.text(0), "xxFyy");
+}
+
+TEST(MboxScan, MissingFileIsNotOpened) {
+  LineScanner s;
+  EXPECT_FALSE(s.open("/nonexistent/dir/file"));
+  EXPECT_TRUE(s.atEnd());
+}
+
+}  // namespace
+}  // namespace vn::readers::scan
