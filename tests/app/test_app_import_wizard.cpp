@@ -13,8 +13,7 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "import/formats.h"
-#include "import/reader.h"
-#include "readers/mbox/mbox_readers.h"
+#include "mbox_adapter.h"
 #include "store/catalogue.h"
 #include "store/records.h"
 #include "store/settings.h"
@@ -26,18 +25,6 @@ namespace store = vn::store;
 namespace import = vn::import;
 
 namespace {
-
-// The mbox-family reader of a format behind the import's reader contract.
-class MboxAdapter : public import::Reader {
- public:
-  explicit MboxAdapter(std::string_view format) : step_(vn::readers::mbox::MakeMboxReader(format)) {}
-  bool step(vn::readers::ReaderContext& c, import::ReaderCall& call) override {
-    return !step_ || step_->step(c, call.phase, call.path, call.progress);
-  }
-
- private:
-  std::unique_ptr<vn::readers::ReaderStep> step_;
-};
 
 constexpr uint8_t kGenericMail2 = 35;  // Unix-style mailboxes
 
@@ -141,8 +128,7 @@ class TestImportWizard : public QObject {
   }
 
   void wholeImportOfAUnixMailbox() {
-    const import::ReaderFactory previous = import::registerReader(
-        kGenericMail2, [] { return std::make_unique<MboxAdapter>("Generic Mail Type 2"); });
+    const vn::test::MboxRegistration reader(kGenericMail2, "Generic Mail Type 2");
     Fixture f;
     const uint32_t mail = f.addMail("Private", "me@example.org");
     QVERIFY(mail);
@@ -183,7 +169,6 @@ class TestImportWizard : public QObject {
     QCOMPARE(p->lastResult().skipped, 3u);
     QVERIFY(store::findDatabase(f.archive, mail, &db));
     QCOMPARE(db.msgCount, 3u);
-    import::registerReader(kGenericMail2, previous);
   }
 };
 
