@@ -20,6 +20,7 @@
 
 #include "app/directory_dialog.h"
 #include "app/forum_lookup.h"
+#include "app/help_window.h"
 #include "app/mail_database_dialog.h"
 #include "app/session.h"
 #include "import/batch_store.h"
@@ -67,7 +68,8 @@ ImportWizard::ImportWizard(Session& session, WindowRegistry* registry, QObject* 
       back_(new QPushButton("Go back to previous step", this)),
       next_(new QPushButton("Proceed to next step", this)),
       start_(new QPushButton("Start the import batch process", this)),
-      quit_(new QPushButton("Quit the Import Wizard", this)) {
+      quit_(new QPushButton("Quit the Import Wizard", this)),
+      help_(new QPushButton("Help", this)) {
   setWindowTitle("Import Wizard");
   QFont big = stepTitle_->font();
   big.setPointSizeF(big.pointSizeF() * 1.3);
@@ -84,6 +86,7 @@ ImportWizard::ImportWizard(Session& session, WindowRegistry* registry, QObject* 
   buttons->addStretch(1);
   buttons->addWidget(start_);
   buttons->addWidget(quit_);
+  buttons->addWidget(help_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(stepTitle_);
   layout->addWidget(pages_, 1);
@@ -92,6 +95,7 @@ ImportWizard::ImportWizard(Session& session, WindowRegistry* registry, QObject* 
   connect(next_, &QPushButton::clicked, this, &ImportWizard::goNext);
   connect(start_, &QPushButton::clicked, this, &ImportWizard::startImport);
   connect(quit_, &QPushButton::clicked, this, [this] { closeAsUser(this); });
+  connect(help_, &QPushButton::clicked, this, &ImportWizard::showHelp);
   if (!start_fn_) start_->setToolTip("This program has no import processing");
 
   loadDatabases();
@@ -251,6 +255,12 @@ void ImportWizard::loadDatabases() {
 // --- choices -------------------------------------------------------------------------
 
 void ImportWizard::chooseFormat(uint8_t code) {
+  if (code == import::kOutlookMail) {
+    // Its messages come from the running mail client, which this platform
+    // does not have: say so and keep the format chosen before.
+    session_.archive->channel().message("Outlook Is Not Installed", "Outlook cannot be run");
+    code = job_.formatCode;
+  }
   import::chooseFormat(job_, code == 0 ? import::kDefaultFormat : code);
   const import::Format* f = import::findFormat(job_.formatCode);
   for (int row = 0; row < formats_->count(); ++row)
@@ -373,6 +383,13 @@ void ImportWizard::addMailDatabase() {
   store::setGeneralSetting(*session_.archive, 19, static_cast<int32_t>(dialog.databaseId()));
   loadDatabases();
   setMailDatabase(dialog.databaseId());
+}
+
+void ImportWizard::showHelp() {
+  static const char* const kTopics[] = {"~Import_Wizard_Format", "~Import_Wizard_Files", "~Import_Wizard",
+                                        "~Import_Wizard_Targets"};
+  if (!helpWindow_) helpWindow_ = new HelpWindow(this);
+  helpWindow_->showTopic(kTopics[step()]);
 }
 
 // --- steps ------------------------------------------------------------------------------

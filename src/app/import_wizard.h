@@ -6,6 +6,7 @@
 // store) and hands it to the import processing; the wizard owns no import
 // logic of its own.
 
+#include <QPointer>
 #include <functional>
 
 #include "app/thread_window.h"
@@ -22,6 +23,7 @@ class QStackedWidget;
 
 namespace vn::app {
 
+class HelpWindow;
 struct Session;
 
 class ImportWizard : public ThreadWindow {
@@ -65,6 +67,8 @@ class ImportWizard : public ThreadWindow {
   /// refusal.
   bool startImport();
   void addMailDatabase();
+  /// Opens the help page of the current step.
+  void showHelp();
 
  private:
   QWidget* buildFormatPage();
@@ -112,6 +116,8 @@ class ImportWizard : public ThreadWindow {
   QPushButton* next_;
   QPushButton* start_;
   QPushButton* quit_;
+  QPushButton* help_;
+  QPointer<HelpWindow> helpWindow_;
 };
 
 }  // namespace vn::app

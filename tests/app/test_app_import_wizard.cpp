@@ -4,8 +4,10 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QtTest>
 
+#include "app/help_window.h"
 #include "app/import_processing_window.h"
 #include "app/import_windows.h"
 #include "app/import_wizard.h"
@@ -78,6 +80,14 @@ class TestImportWizard : public QObject {
     w.chooseFormat(1);  // AUTOSIG files do not name their forum
     w.goNext();
     QCOMPARE(w.step(), ImportWizard::ForumStep);
+
+    w.chooseFormat(import::kOutlookMail);  // no mail client here: refused, AUTOSIG stays
+    QVERIFY(f.channel.saw("Outlook Is Not Installed", "Outlook cannot be run"));
+    QCOMPARE(w.job().formatCode, uint8_t(1));
+
+    w.showHelp();  // the page of the step
+    auto* help = w.findChild<HelpWindow*>();
+    QVERIFY(help && help->browser()->source().toString().endsWith("Import_Wizard.html"));
   }
 
   void startRefusesIncompleteJobs() {
