@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "app/add_forum_dialog.h"
 #include "app/catalogue_windows.h"
 #include "app/database_properties_window.h"
 #include "app/database_selection_window.h"
@@ -245,6 +246,24 @@ class TestCatalogue : public QObject {
     MailDatabaseListWindow list(*inst.session, &registry, &frame);
     QCOMPARE(list.windowTitle(), QString(" Mail Databases [1]"));
     QCOMPARE(list.idAt(0), id);
+  }
+
+  void addForumRefusesBlankAndTakenNames() {
+    Installation inst;
+    QVERIFY(inst.start().proceed);
+    inst.add("Practice");
+    AddForumDialog d(*inst.archive);
+    QVERIFY(!d.save());  // blank
+    d.nameEdit()->setText("Practice");
+    QVERIFY(!d.save());  // taken
+    QVERIFY(inst.channel.sawText("already exists"));
+    QCOMPARE(inst.catalogueSize(), 1);
+    d.nameEdit()->setText("Second Forum");
+    QVERIFY(d.save());
+    store::DatabaseInfo db;
+    QVERIFY(store::findDatabase(*inst.archive, d.databaseId(), &db));
+    QCOMPARE(db.type, store::dbkind::kForum);
+    QCOMPARE(db.dirNumber, 2u);
   }
 
   void forumLookupFindsTheFirstNameStartingWithTheText() {
