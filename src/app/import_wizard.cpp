@@ -18,10 +18,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/database_kind_dialog.h"
 #include "app/directory_dialog.h"
 #include "app/forum_lookup.h"
 #include "app/help_window.h"
 #include "app/mail_database_dialog.h"
+#include "app/numbered_event.h"
 #include "app/session.h"
 #include "import/batch_store.h"
 #include "import/file_selection.h"
@@ -210,6 +212,9 @@ QWidget* ImportWizard::buildTargetPage() {
   grid->addWidget(addMail, 0, 2);
   grid->addWidget(new QLabel("List of Forum databases", page), 1, 0);
   grid->addWidget(forumDb_, 1, 1);
+  auto* pickForum = new QPushButton("Select Forum database", page);
+  grid->addWidget(pickForum, 1, 2);
+  connect(pickForum, &QPushButton::clicked, this, [this] { pickDatabase(store::dbkind::kForum); });
   grid->setColumnStretch(1, 1);
   auto* kinds = new QGroupBox("Messages to import", page);
   auto* kindsLayout = new QVBoxLayout(kinds);
@@ -362,6 +367,23 @@ void ImportWizard::chooseFiles() {
 bool ImportWizard::needsForumName() const {
   const import::Format* f = import::findFormat(job_.formatCode);
   return f && f->namesNoForum;
+}
+
+bool ImportWizard::pickDatabase(uint8_t kind) {
+  QComboBox* combo = kind == store::dbkind::kMail ? mailDb_ : forumDb_;
+  DatabaseKindDialog dialog(*session_.archive, kind, combo->currentData().toUInt(), this);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedId() == 0) return false;
+  if (kind == store::dbkind::kMail)
+    setMailDatabase(dialog.selectedId());
+  else
+    setForumDatabase(dialog.selectedId());
+  return true;
+}
+
+void ImportWizard::numberedEvent(int number, int param) {
+  // An import or a catalogue window added databases: offer them too.
+  if (number == ev::kCatalogueChanged) loadDatabases();
+  ThreadWindow::numberedEvent(number, param);
 }
 
 bool ImportWizard::lookUpForum() {

@@ -69,6 +69,11 @@ class ImportWizard : public ThreadWindow {
   void addMailDatabase();
   /// Opens the help page of the current step.
   void showHelp();
+  /// Picks the Forum (1) or Mail (2) database from the list of that kind.
+  bool pickDatabase(uint8_t kind);
+
+ protected:
+  void numberedEvent(int number, int param) override;
 
  private:
   QWidget* buildFormatPage();

@@ -10,6 +10,7 @@
 
 #include "app/add_forum_dialog.h"
 #include "app/catalogue_windows.h"
+#include "app/database_kind_dialog.h"
 #include "app/database_properties_window.h"
 #include "app/database_selection_window.h"
 #include "app/forum_lookup.h"
@@ -264,6 +265,22 @@ class TestCatalogue : public QObject {
     QVERIFY(store::findDatabase(*inst.archive, d.databaseId(), &db));
     QCOMPARE(db.type, store::dbkind::kForum);
     QCOMPARE(db.dirNumber, 2u);
+  }
+
+  void kindSelectionListsOneKind() {
+    Installation inst;
+    QVERIFY(inst.start().proceed);
+    inst.add("Beta Forum");
+    const uint32_t alpha = inst.add("Alpha Forum");
+    const uint32_t mail = inst.add("Mail", store::dbkind::kMail);
+    DatabaseKindDialog forums(*inst.archive, store::dbkind::kForum, alpha);
+    QCOMPARE(forums.windowTitle(), QString(" Forum Database Selection "));
+    QCOMPARE(forums.model()->rowCount(), 2);
+    QCOMPARE(forums.model()->data(forums.model()->index(0, 0)).toString(), QString("Alpha Forum"));
+    QCOMPARE(forums.selectedId(), alpha);
+    DatabaseKindDialog mails(*inst.archive, store::dbkind::kMail, 0);
+    QCOMPARE(mails.model()->rowCount(), 1);
+    QCOMPARE(mails.selectedId(), mail);
   }
 
   void forumLookupFindsTheFirstNameStartingWithTheText() {

@@ -12,6 +12,7 @@
 #include "app/import_windows.h"
 #include "app/import_wizard.h"
 #include "app/main_window.h"
+#include "app/numbered_event.h"
 #include "app/session.h"
 #include "app/startup.h"
 #include "import/formats.h"
@@ -133,6 +134,13 @@ class TestImportWizard : public QObject {
       }
     }
     QCOMPARE(started.size(), std::size_t(1));
+
+    // A database registered meanwhile is offered once the wizard hears of it.
+    const uint32_t later = f.addMail("Later", "later@example.org");
+    w.setMailDatabase(later);
+    QCOMPARE(w.job().targetMail, 0u);
+    registry.post(w.threadId(), ev::kCatalogueChanged);
+    QTRY_VERIFY((w.setMailDatabase(later), w.job().targetMail == later));
     QCOMPARE(started[0].targetMail, mail);
     QCOMPARE(started[0].targetForum, forumId);
   }
