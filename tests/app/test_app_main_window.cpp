@@ -190,6 +190,9 @@ class TestMainWindow : public QObject {
     QCOMPARE(frame.windowTitle(), kNoDatabase);
     QVERIFY(!frame.action(20)->isEnabled());
     QVERIFY(!frame.action(14)->isEnabled());
+    postNumbered(&frame, ev::kCatalogueChanged);  // e.g. an import finished meanwhile
+    QTest::qWait(30);
+    QCOMPARE(frame.windowTitle(), kNoDatabase);
 
     closeAsUser(frame.registry()->window(frame.registry()->getId("ImportMeny")));
     QTRY_COMPARE(frame.windowTitle(),
