@@ -21,50 +21,50 @@ namespace {
 const char* const kWords[] = {"archive", "message", "the",  "forum",   "thread", "and",   "reply",
                               "section", "a",       "mail", "subject", "of",     "Grüße", "newsgroup"};
 
-std::string Sentence(unsigned& seed, int words) {
+std::string Sentence(unsigned& rng, int words) {
   std::string s;
   for (int i = 0; i < words; ++i) {
-    seed = seed * 1103515245u + 12345u;
+    rng = rng * 1103515245u + 12345u;
     if (i) s += ' ';
-    s += kWords[(seed >> 16) % (sizeof kWords / sizeof *kWords)];
+    s += kWords[(rng >> 16) % (sizeof kWords / sizeof *kWords)];
   }
   return s;
 }
 
 // An HTML mail body of about `size` bytes: paragraphs, links, lists,
 // entities, a table, as mail programs write them.
-std::string HtmlBody(unsigned seed, std::size_t size) {
+std::string HtmlBody(unsigned rng, std::size_t size) {
   std::string h = "<html><head><title>Newsletter</title><style>p {margin:0}</style></head><body>\r\n";
   int n = 0;
   while (h.size() < size - 200) {
     switch (n++ % 5) {
       case 0:
-        h += "<p>" + Sentence(seed, 40) + " &amp; caf&eacute; &nbsp;=E9</p>\r\n";
+        h += "<p>" + Sentence(rng, 40) + " &amp; caf&eacute; &nbsp;=E9</p>\r\n";
         break;
       case 1:
         h += "<div><a href=\"http://www.example.com/archive/" + std::to_string(n) + "\">" +
-             Sentence(seed, 4) + "</a></div>\r\n";
+             Sentence(rng, 4) + "</a></div>\r\n";
         break;
       case 2:
-        h += "<ul><li>" + Sentence(seed, 8) + "<li>" + Sentence(seed, 8) + "</ul>\r\n";
+        h += "<ul><li>" + Sentence(rng, 8) + "<li>" + Sentence(rng, 8) + "</ul>\r\n";
         break;
       case 3:
-        h += "<table><tr><td>" + Sentence(seed, 3) + "</td><td>" + Sentence(seed, 3) +
+        h += "<table><tr><td>" + Sentence(rng, 3) + "</td><td>" + Sentence(rng, 3) +
              "</td></tr></table>\r\n";
         break;
       default:
-        h += "<font face=\"Arial\" size=2><b>" + Sentence(seed, 12) + "</b></font><br>\r\n";
+        h += "<font face=\"Arial\" size=2><b>" + Sentence(rng, 12) + "</b></font><br>\r\n";
     }
   }
   return h + "</body></html>\r\n";
 }
 
-std::string MultipartMessage(unsigned seed) {
+std::string MultipartMessage(unsigned rng) {
   std::string m =
       "--=_b1\r\nContent-Type: multipart/alternative; boundary=\"=_b2\"\r\n\r\n--=_b2\r\n"
       "Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n";
-  for (int i = 0; i < 60; ++i) m += Sentence(seed, 12) + "\r\n";
-  m += "--=_b2\r\nContent-Type: text/html\r\n\r\n" + HtmlBody(seed, 6000) + "--=_b2--\r\n";
+  for (int i = 0; i < 60; ++i) m += Sentence(rng, 12) + "\r\n";
+  m += "--=_b2\r\nContent-Type: text/html\r\n\r\n" + HtmlBody(rng, 6000) + "--=_b2--\r\n";
   m += "--=_b1\r\nContent-Type: application/pdf; name=x.pdf\r\nContent-Transfer-Encoding: base64\r\n\r\n";
   for (int i = 0; i < 150; ++i) m += std::string(76, static_cast<char>('A' + i % 26)) + "\r\n";
   return m + "--=_b1--\r\n";
