@@ -69,6 +69,12 @@ std::string selectionLine(const ImportJob& job);
 /// " Import Processing", led by "Scheduled import - " when a task runs it.
 std::string processingTitle(const ImportJob& job, bool scheduled);
 
+/// The check of the directory dialogs' "Save selection": masks are needed
+/// for methods 0 and 1 ("No file extension(s) specified"), files for
+/// method 2 ("No file(s) selected"), both under "Warning!". True when the
+/// selection may be saved.
+bool acceptSelection(const ImportJob& job, UserChannel& user);
+
 /// Texts of the text store by entry number (the catalogue's CallNeo).
 using TextStore = std::function<std::string(int)>;
 
