@@ -19,9 +19,8 @@ enum class SelectionMethod : uint8_t {
   Files = 2,      // the files the user picked
 };
 
-constexpr std::size_t kMaxImportDir = 254;
-constexpr std::size_t kMaxMaskList = 254;
-constexpr std::size_t kMaxChosenList = 64000;
+/// Longest import directory and file-list entry a batch can store.
+constexpr std::size_t kMaxBatchPath = 254;
 
 struct ImportJob {
   uint8_t formatCode = 0;
