@@ -85,6 +85,13 @@ bool loadFileList(store::Archive& a, ImportJob& job, uint32_t batchId) {
 }
 
 uint32_t saveBatch(store::Archive& a, ImportJob& job) {
+  // A path the batch cannot hold whole would run another import later.
+  bool fits = job.importDir.size() <= kMaxBatchPath;
+  for (const std::string& entry : fileEntries(job)) fits = fits && entry.size() <= kMaxBatchPath;
+  if (!fits) {
+    job.saveAsBatch = false;
+    return 0;
+  }
   const uint32_t batchId = store::nextNr(a);
   const uint32_t taskId = batchId != 0 ? store::nextNr(a) : 0;
   if (taskId == 0) {

@@ -35,6 +35,7 @@ bool loadFileList(store::Archive& a, ImportJob& job, uint32_t batchId);
 /// the batch and the link between them, all in one transaction, so that a
 /// failure leaves nothing behind. Returns the batch identifier; on failure
 /// 0, and the job's save flag is cleared (the import runs without a batch).
+/// A directory or file entry longer than the batch can hold is a failure.
 uint32_t saveBatch(store::Archive& a, ImportJob& job);
 
 /// Fills a job from a stored batch and its file list (the task runner's

@@ -32,6 +32,7 @@ bool matchMask(std::string_view mask, std::string_view name);
 /// dir + "/" + name, without doubling the separator at a root directory.
 std::string joinPath(std::string_view dir, std::string_view name);
 
+/// A file to read, with its size for the progress bar.
 struct SourceFile {
   std::string path;  // full path
   uint64_t size = 0;

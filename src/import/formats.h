@@ -17,6 +17,7 @@ enum class MessageKinds : uint8_t {
   Newsgroup,
 };
 
+/// One slot of the format table.
 struct Format {
   uint8_t code;            // 1..40, stored in BAT:FILETYPE
   std::string_view name;   // at most 22 characters

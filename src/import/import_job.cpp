@@ -1,5 +1,6 @@
 #include "import/import_job.h"
 
+#include "import/file_selection.h"
 #include "import/formats.h"
 #include "store/user_channel.h"
 
@@ -42,6 +43,17 @@ std::string selectionLine(const ImportJob& job) {
 
 std::string processingTitle(const ImportJob& job, bool scheduled) {
   return std::string(scheduled ? "Scheduled import - " : "") + job.formatName + " Import Processing";
+}
+
+bool acceptSelection(const ImportJob& job, UserChannel& user) {
+  if (job.method == SelectionMethod::Files) {
+    if (!splitList(job.chosenList, job.formatCode == kOutlookMail).empty()) return true;
+    user.message("Warning!", "No file(s) selected");
+    return false;
+  }
+  if (!splitList(job.maskList, false, true).empty()) return true;
+  user.message("Warning!", "No file extension(s) specified");
+  return false;
 }
 
 bool acceptJob(const ImportJob& job, UserChannel& user, const TextStore& texts) {

@@ -19,9 +19,8 @@ enum class SelectionMethod : uint8_t {
   Files = 2,      // the files the user picked
 };
 
-constexpr std::size_t kMaxImportDir = 254;
-constexpr std::size_t kMaxMaskList = 254;
-constexpr std::size_t kMaxChosenList = 64000;
+/// Longest import directory and file-list entry a batch can store.
+constexpr std::size_t kMaxBatchPath = 254;
 
 struct ImportJob {
   uint8_t formatCode = 0;
@@ -68,6 +67,12 @@ std::string selectionLine(const ImportJob& job);
 /// The caption of the import processing window: the format name and
 /// " Import Processing", led by "Scheduled import - " when a task runs it.
 std::string processingTitle(const ImportJob& job, bool scheduled);
+
+/// The check of the directory dialogs' "Save selection": masks are needed
+/// for methods 0 and 1 ("No file extension(s) specified"), files for
+/// method 2 ("No file(s) selected"), both under "Warning!". True when the
+/// selection may be saved.
+bool acceptSelection(const ImportJob& job, UserChannel& user);
 
 /// Texts of the text store by entry number (the catalogue's CallNeo).
 using TextStore = std::function<std::string(int)>;

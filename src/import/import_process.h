@@ -92,6 +92,7 @@ class ImportListener {
   virtual void finished(const ImportResult&) {}
 };
 
+/// One import, driven by step() (see the file comment).
 class ImportProcess {
  public:
   /// Prepares an import of `job` into the archive `a` (whose settings and

@@ -21,6 +21,7 @@ namespace vn::import {
 /// NewHR records written between two flushes of the temporary files.
 constexpr uint64_t kFlushEvery = 400;
 
+/// The reader context of one import (see the file comment).
 class ImportSession : public readers::ReaderContext {
  public:
   ImportSession(store::Archive& a, const ImportJob& job, uint32_t recordsPerStep);

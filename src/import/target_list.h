@@ -20,6 +20,7 @@ enum class TargetKind : uint8_t { None = 0, Forum = 1, Mail = 2, Newsgroup = 3 }
 
 constexpr std::size_t kTargetNameWidth = 100;
 
+/// One database of the target list.
 struct TargetEntry {
   uint32_t id = 0;          // FOR:ID
   std::string name;         // FOR:DESCRIPTION, at most 100 characters
@@ -51,6 +52,7 @@ struct Resolved {
   std::string sectionName;     // newsgroups: the newsgroup's name
 };
 
+/// The in-memory list of import targets (see the file comment).
 class TargetList {
  public:
   /// Fills the list from the catalogue; the directory counter becomes the

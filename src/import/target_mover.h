@@ -40,6 +40,7 @@ enum class PassStatus { More, Done, Failed };
 /// Result of moving one temporary record.
 enum class MoveResult { Imported = 0, Duplicate = 1, Failed = 2 };
 
+/// The options of the move that come from the import job.
 struct MoveSettings {
   bool allowReimport = false;
   uint32_t mailTopic = 0;
@@ -47,6 +48,9 @@ struct MoveSettings {
   int32_t importTime = 0;  // TXT:TIME
 };
 
+/// Moves the temporary records of one target at a time (open, move pass,
+/// carbon copies, count passes, finish); used by ImportProcess and by any
+/// other process that fills the temporary import files.
 class TargetMover {
  public:
   TargetMover(store::Archive& a, const MoveSettings& settings);

@@ -36,6 +36,10 @@ TEST(BatchStore, SavedBatchReadsBackWithItsTaskAndFileListInKeyOrder) {
   EXPECT_EQ(back.targetForum, 4711u);
   EXPECT_TRUE(back.allowReimport);
   EXPECT_FALSE(loadBatch(fx.archive(), id + 1000, &back));
+  ImportJob tooLong = job;
+  tooLong.importDir = "/" + std::string(kMaxBatchPath, 'x');
+  EXPECT_EQ(saveBatch(fx.archive(), tooLong), 0u);
+  EXPECT_FALSE(tooLong.saveAsBatch);
 
   store::Archive& a = fx.archive();
   store::opClose(a, store::open_mode::kShared,

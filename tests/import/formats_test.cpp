@@ -89,6 +89,16 @@ TEST(ImportJob, ValidationRefusesWithTextStoreEntries) {
   ImportJob job;
   EXPECT_FALSE(acceptJob(job, user, [](int n) { return "text " + std::to_string(n); }));
   EXPECT_TRUE(user.saw("text 29", "text 30")) << user.dump();
+
+  // The directory dialogs refuse to save a selection without masks or files.
+  job.maskList = " ";
+  EXPECT_FALSE(acceptSelection(job, user));
+  EXPECT_TRUE(user.saw("Warning!", "No file extension(s) specified"));
+  job.method = SelectionMethod::Files;
+  EXPECT_FALSE(acceptSelection(job, user));
+  EXPECT_TRUE(user.saw("Warning!", "No file(s) selected"));
+  job.chosenList = "a.msg";
+  EXPECT_TRUE(acceptSelection(job, user));
 }
 
 }  // namespace
