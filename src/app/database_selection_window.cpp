@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/add_forum_dialog.h"
 #include "app/numbered_event.h"
 #include "app/record_list_model.h"
 #include "app/record_list_view.h"
@@ -114,6 +115,7 @@ DatabaseSelectionWindow::DatabaseSelectionWindow(Session& session, WindowRegistr
   byName->setChecked(true);
   connect(byName, &QRadioButton::toggled, this,
           [this](bool on) { setOrder(on ? Order::Name : Order::Directory); });
+  auto* addForum = new QPushButton("Add New Forum", this);
   auto* select = new QPushButton("Select", this);
   auto* cancel = new QPushButton("Cancel", this);
 
@@ -124,6 +126,7 @@ DatabaseSelectionWindow::DatabaseSelectionWindow(Session& session, WindowRegistr
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(new QLabel("Right click to change import status", this));
   bottom->addStretch(1);
+  bottom->addWidget(addForum);
   bottom->addWidget(select);
   bottom->addWidget(cancel);
   auto* layout = new QVBoxLayout(this);
@@ -133,6 +136,20 @@ DatabaseSelectionWindow::DatabaseSelectionWindow(Session& session, WindowRegistr
 
   connect(select, &QPushButton::clicked, this, [this] { chooseRow(list_->currentRow()); });
   connect(cancel, &QPushButton::clicked, this, [this] { closeAsUser(this); });
+  connect(addForum, &QPushButton::clicked, this, [this] {
+    // Registering makes the new database current; the frame's choice stays
+    // as it was until a line is chosen here.
+    store::Archive& a = *session_.archive;
+    const uint32_t keptId = a.forumNumber;
+    AddForumDialog dialog(a, this);
+    const bool added = dialog.exec() == QDialog::Accepted;
+    if (keptId == 0 || !store::selectDatabase(a, keptId)) clearCurrentDatabase(a);
+    if (!added) return;
+    model_->refresh(RecordListModel::Refresh::WholeList);
+    updateTitle();
+    list_->goToRow(rowOf(dialog.nameEdit()->text()));
+    tellFrame();
+  });
   connect(list_, &RecordListView::rowAction, this, [this](ListAction action, int row) {
     if (action == ListAction::Change)
       chooseRow(row);

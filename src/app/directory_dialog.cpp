@@ -8,35 +8,24 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "import/file_selection.h"
 #include "store/user_channel.h"
 
 namespace vn::app {
 
-bool maskMatches(const QString& name, const QString& mask) {
-  if (mask.endsWith("*.") && mask.size() == 2) {
-    // Only names without an extension: no "." before the last character.
-    return !name.left(name.size() - 1).contains('.');
-  }
-  const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(mask),
-                              QRegularExpression::CaseInsensitiveOption);
-  return re.match(name).hasMatch();
-}
+namespace {
 
+// The masks of a mask list as the import splits them.
 QStringList splitMasks(const QString& masks) {
   QStringList out;
-  for (const QString& m : masks.split(';')) {
-    const QString t = m.trimmed();
-    if (!t.isEmpty()) out << t;
-  }
+  for (const std::string& m : import::splitList(masks.toLatin1().toStdString(), false, true))
+    out << QString::fromLatin1(m.data(), static_cast<qsizetype>(m.size()));
   return out;
 }
-
-namespace {
 
 /// Keeps the files whose names match any of the masks.
 class MaskFilter : public QSortFilterProxyModel {
@@ -59,7 +48,7 @@ class MaskFilter : public QSortFilterProxyModel {
     }
     const QString name = fs->fileName(i);
     for (const QString& m : masks_)
-      if (maskMatches(name, m)) return true;
+      if (import::matchMask(m.toLatin1().toStdString(), name.toLatin1().toStdString())) return true;
     return false;
   }
 

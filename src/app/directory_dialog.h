@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include "import/import_job.h"
+
 class QFileSystemModel;
 class QLabel;
 class QLineEdit;
@@ -23,14 +25,7 @@ class UserChannel;
 
 namespace vn::app {
 
-/// Selection methods of an import (BAT:SELMETHOD).
-enum class SelectionMethod { Tree = 0, Directory = 1, Files = 2 };
-
-/// True when `name` matches the file mask `mask`, letter case ignored; a
-/// mask ending in "*." matches only names without an extension.
-bool maskMatches(const QString& name, const QString& mask);
-/// The masks of a mask list ("*.MSG;*.PRG"), blanks trimmed, empty ones dropped.
-QStringList splitMasks(const QString& masks);
+using import::SelectionMethod;
 
 class DirectoryDialog : public QDialog {
   Q_OBJECT

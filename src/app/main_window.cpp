@@ -501,11 +501,16 @@ void MainWindow::numberedEvent(int number, int param) {
     case ev::kCatalogueChanged:
     case ev::kCurrentChanged:
     case ev::kCurrentChangedTasks:
-    case ev::kRecomputeTasks:
+    case ev::kRecomputeTasks: {
       toolbarDisabled_ = false;
-      replacingCommand_ = 0;
+      // A context-replacing window keeps the frame in its state until it
+      // has closed, whatever other windows report meanwhile.
+      const Command* c = findCommand(replacingCommand_);
+      const QString thread = c && c->threadName ? QString::fromLatin1(c->threadName) : QString();
+      if (thread.isEmpty() || !registry_->getId(thread)) replacingCommand_ = 0;
       refresh();
       break;
+    }
     case ev::kTaskDatabaseReset:
       clearCurrentDatabase(*session_->archive);
       refresh();

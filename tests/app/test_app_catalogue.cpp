@@ -8,9 +8,12 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "app/add_forum_dialog.h"
 #include "app/catalogue_windows.h"
+#include "app/database_kind_dialog.h"
 #include "app/database_properties_window.h"
 #include "app/database_selection_window.h"
+#include "app/forum_lookup.h"
 #include "app/mail_database_dialog.h"
 #include "app/mail_database_list_window.h"
 #include "app/main_window.h"
@@ -244,6 +247,56 @@ class TestCatalogue : public QObject {
     MailDatabaseListWindow list(*inst.session, &registry, &frame);
     QCOMPARE(list.windowTitle(), QString(" Mail Databases [1]"));
     QCOMPARE(list.idAt(0), id);
+  }
+
+  void addForumRefusesBlankAndTakenNames() {
+    Installation inst;
+    QVERIFY(inst.start().proceed);
+    inst.add("Practice");
+    AddForumDialog d(*inst.archive);
+    QVERIFY(!d.save());  // blank
+    d.nameEdit()->setText("Practice");
+    QVERIFY(!d.save());  // taken
+    QVERIFY(inst.channel.sawText("already exists"));
+    QCOMPARE(inst.catalogueSize(), 1);
+    d.nameEdit()->setText("Second Forum");
+    QVERIFY(d.save());
+    store::DatabaseInfo db;
+    QVERIFY(store::findDatabase(*inst.archive, d.databaseId(), &db));
+    QCOMPARE(db.type, store::dbkind::kForum);
+    QCOMPARE(db.dirNumber, 2u);
+  }
+
+  void kindSelectionListsOneKind() {
+    Installation inst;
+    QVERIFY(inst.start().proceed);
+    inst.add("Beta Forum");
+    const uint32_t alpha = inst.add("Alpha Forum");
+    const uint32_t mail = inst.add("Mail", store::dbkind::kMail);
+    DatabaseKindDialog forums(*inst.archive, store::dbkind::kForum, alpha);
+    QCOMPARE(forums.windowTitle(), QString(" Forum Database Selection "));
+    QCOMPARE(forums.model()->rowCount(), 2);
+    QCOMPARE(forums.model()->data(forums.model()->index(0, 0)).toString(), QString("Alpha Forum"));
+    QCOMPARE(forums.selectedId(), alpha);
+    DatabaseKindDialog mails(*inst.archive, store::dbkind::kMail, 0);
+    QCOMPARE(mails.model()->rowCount(), 1);
+    QCOMPARE(mails.selectedId(), mail);
+  }
+
+  void forumLookupFindsTheFirstNameStartingWithTheText() {
+    Installation inst;
+    QVERIFY(inst.start().proceed);
+    inst.add("apricot");
+    const uint32_t apple = inst.add("Apple Users");
+    inst.add("Ap mail", store::dbkind::kMail);
+    inst.add("Banana");
+    store::DatabaseInfo found;
+    QVERIFY(forumLookup(*inst.archive, "AP", &found));
+    QCOMPARE(found.id, apple);
+    QVERIFY(forumLookup(*inst.archive, "apr", &found));
+    QCOMPARE(found.description, std::string("apricot"));
+    QVERIFY(!forumLookup(*inst.archive, "Cherry", &found));
+    QVERIFY(!forumLookup(*inst.archive, "  ", &found));
   }
 
   void propertiesSwitchAutoIndexing() {

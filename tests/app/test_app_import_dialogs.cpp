@@ -16,38 +16,6 @@ using namespace vn::app;
 class TestImportDialogs : public QObject {
   Q_OBJECT
  private slots:
-  void masks_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("mask");
-    QTest::addColumn<bool>("matches");
-    QTest::newRow("case ignored") << "inbox.mbx"
-                                  << "*.MBX" << true;
-    QTest::newRow("other extension") << "inbox.mbx"
-                                     << "*.MSG" << false;
-    QTest::newRow("fixed name") << "FCABINET.DAT"
-                                << "fcabinet.dat" << true;
-    QTest::newRow("no extension") << "NEWSRC"
-                                  << "*." << true;
-    QTest::newRow("extension excluded by *.") << "news.txt"
-                                              << "*." << false;
-    QTest::newRow("trailing dot only") << "name."
-                                       << "*." << true;
-    QTest::newRow("everything") << "a.b.c"
-                                << "*.*" << true;
-  }
-  void masks() {
-    QFETCH(QString, name);
-    QFETCH(QString, mask);
-    QFETCH(bool, matches);
-    QCOMPARE(maskMatches(name, mask), matches);
-  }
-
-  void maskLists() {
-    QCOMPARE(splitMasks("*.MSG;*.PRG;*.OBS"), (QStringList{"*.MSG", "*.PRG", "*.OBS"}));
-    QCOMPARE(splitMasks(" *.MSG ; ;"), QStringList{"*.MSG"});
-    QVERIFY(splitMasks(";").isEmpty());
-  }
-
   void extensionsAreRequired() {
     vn::test::TempDir dir;
     vn::test::RecordingChannel channel;

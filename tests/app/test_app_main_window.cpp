@@ -2,6 +2,7 @@
 // the window registry, deferred commands, desk clearing and the exit rules.
 
 #include <QAction>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -189,6 +190,9 @@ class TestMainWindow : public QObject {
     QCOMPARE(frame.windowTitle(), kNoDatabase);
     QVERIFY(!frame.action(20)->isEnabled());
     QVERIFY(!frame.action(14)->isEnabled());
+    postNumbered(&frame, ev::kCatalogueChanged);  // e.g. an import finished meanwhile
+    QTest::qWait(30);
+    QCOMPARE(frame.windowTitle(), kNoDatabase);
 
     closeAsUser(frame.registry()->window(frame.registry()->getId("ImportMeny")));
     QTRY_COMPARE(frame.windowTitle(),
@@ -222,6 +226,36 @@ class TestMainWindow : public QObject {
     QCOMPARE(toMail.at(0).at(0).toInt(), ev::kExportMessages);
     QTest::qWait(30);
     QCOMPARE(toMsgs.count(), 0);
+  }
+
+  void deletedDatabaseLeavesAfterTheDeskIsClear() {
+    for (const bool holdsRecords : {false, true}) {
+      FrameArchive fa;
+      makeMailActive(fa.session);
+      const QString dir = QString::fromStdString(fa.archive.fileDir + "/F1");
+      QVERIFY(QDir().mkpath(dir));
+      if (holdsRecords) vn::test::writeFile(fa.archive.fileDir + "/F1/IDX005.TPS", "x");
+      MainWindow frame(&fa.session, &fa.channel);
+      vn::test::registerStandIns(frame);
+      frame.choose(20);
+      QVERIFY(frame.registry()->getId("BrowseMail") != 0);
+      postNumbered(&frame, ev::kDatabaseDeleted);
+      QTRY_COMPARE(frame.windowTitle(), kNoDatabase);
+      QCOMPARE(frame.registry()->getId("BrowseMail"), 0u);
+      QCOMPARE(fa.archive.forumNumber, 0u);
+      QCOMPARE(QDir(dir).exists(), holdsRecords);  // archive files are never removed
+      QVERIFY(frame.action(2)->isEnabled());
+    }
+  }
+
+  void taskEndReturnsToTheUser() {
+    FrameArchive fa;
+    makeMailActive(fa.session);
+    fa.session.doTask = true;
+    MainWindow frame(&fa.session, &fa.channel);
+    postNumbered(&frame, ev::kTasksEnded);
+    QTRY_VERIFY(!fa.session.doTask);
+    QTRY_COMPARE(frame.windowTitle(), kNoDatabase);  // the task runner's database is let go
   }
 
   void exitRefusedWhileIndexing() {

@@ -11,9 +11,13 @@
 
 #include "app/about_window.h"
 #include "app/catalogue_windows.h"
+#include "app/import_processing_window.h"
+#include "app/import_windows.h"
+#include "app/import_wizard.h"
 #include "app/main_window.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "mbox_adapter.h"
 #include "store/catalogue.h"
 #include "store/records.h"
 #include "support/recording_channel.h"
@@ -80,6 +84,54 @@ class TestScreenshots : public QObject {
     subs[1]->move(240, 250);
     QTest::qWait(50);
     save(frame.grab(), "frame_mail_database.png");
+  }
+
+  void importWizardSteps() {
+    vn::test::RecordingChannel channel;
+    store::Archive archive(channel, store::makeSqliteEngine(), tmp_ / "wizard");
+    Session session(archive);
+    QVERIFY(runStartup(archive, session, [](int, const QString&) { return std::nullopt; }).proceed);
+    store::NewDatabase mail;
+    mail.type = store::dbkind::kMail;
+    mail.description = "Private Mail";
+    mail.ownerName = "Private Mail";
+    mail.mailAddress = "me@example.org";
+    const uint32_t id = store::registerDatabase(archive, mail);
+    store::NewDatabase forum;
+    forum.description = "CompuServe Practice Forum";
+    QVERIFY(id && store::registerDatabase(archive, forum));
+
+    WindowRegistry registry;
+    QObject frame;
+    ImportWizard w(session, &registry, &frame, [](const vn::import::ImportJob&) { return true; });
+    w.chooseFormat(1);  // AUTOSIG: every step, the forum name included
+    w.setDirectory("/home/me/autosig");
+    w.setMailDatabase(id);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const char* names[] = {"import_wizard_1_format.png", "import_wizard_2_directory.png",
+                           "import_wizard_3_forum.png", "import_wizard_4_targets.png"};
+    for (const char* name : names) {
+      QTest::qWait(20);
+      save(w.grab(), name);
+      w.goNext();
+    }
+
+    // A finished import of a small mailbox into the Mail database.
+    const vn::test::MboxRegistration reader(35, "Generic Mail Type 2");
+    ImportProcessingWindow p(session, &registry, &frame);
+    p.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p));
+    vn::import::ImportJob job;
+    vn::import::chooseFormat(job, 35);
+    job.method = vn::import::SelectionMethod::Files;
+    job.importDir = VN_TEST_DATA "/app";
+    job.chosenList = "three_mails.mbox";
+    job.importMail = true;
+    job.targetMail = id;
+    p.enqueue(job);
+    QTRY_COMPARE_WITH_TIMEOUT(p.finishedImports(), 1, 20000);
+    save(p.grab(), "import_processing.png");
   }
 
  private:

@@ -1,0 +1,153 @@
+#include "app/import_processing_window.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/numbered_event.h"
+#include "app/session.h"
+
+namespace vn::app {
+
+ImportProcessingWindow::ImportProcessingWindow(Session& session, WindowRegistry* registry, QObject* frame,
+                                               QWidget* parent)
+    : ThreadWindow(registry, kImportGroup, "ImportProcess", parent),
+      session_(session),
+      frame_(frame),
+      state_(new QLabel(this)),
+      file_(new QLabel(this)),
+      target_(new QLabel(this)),
+      bar_(new QProgressBar(this)),
+      imported_(new QLabel("0", this)),
+      skipped_(new QLabel("0", this)),
+      read_(new QLabel("0", this)),
+      stop_(new QPushButton("Stop", this)),
+      close_(new QPushButton("Close", this)) {
+  setWindowTitle(" Import Processing ");
+  QFont big = state_->font();
+  big.setBold(true);
+  state_->setFont(big);
+  file_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* counters = new QFormLayout;
+  counters->addRow("File:", file_);
+  counters->addRow("Database:", target_);
+  counters->addRow("Messages imported:", imported_);
+  counters->addRow("Messages skipped:", skipped_);
+  counters->addRow("Messages read:", read_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(stop_);
+  buttons->addWidget(close_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(state_);
+  layout->addLayout(counters);
+  layout->addWidget(bar_);
+  layout->addStretch(1);
+  layout->addLayout(buttons);
+  close_->setEnabled(false);
+  connect(stop_, &QPushButton::clicked, this, &ImportProcessingWindow::stop);
+  connect(close_, &QPushButton::clicked, this, [this] { closeAsUser(this); });
+  timer_.setInterval(0);
+  connect(&timer_, &QTimer::timeout, this, &ImportProcessingWindow::tick);
+  resize(560, 280);
+}
+
+ImportProcessingWindow::~ImportProcessingWindow() {
+  timer_.stop();
+  // An import still running ends here; ImportProcess releases its files and
+  // commits what is done when it goes.
+  process_.reset();
+}
+
+void ImportProcessingWindow::enqueue(const import::ImportJob& job) {
+  queue_.push_back(job);
+  if (!process_) startNext();
+}
+
+void ImportProcessingWindow::startNext() {
+  if (queue_.empty()) return;
+  const import::ImportJob job = queue_.front();
+  queue_.pop_front();
+  setWindowTitle(fromRecordText(job.formatName) + " Import Processing");
+  for (QLabel* l : {imported_, skipped_, read_}) l->setText("0");
+  file_->clear();
+  target_->clear();
+  bar_->setRange(0, 0);
+  stop_->setEnabled(true);
+  close_->setEnabled(false);
+  process_ = std::make_unique<import::ImportProcess>(*session_.archive, job,
+                                                     static_cast<import::ImportListener*>(this));
+  timer_.start();
+}
+
+void ImportProcessingWindow::tick() {
+  if (!process_) {
+    timer_.stop();
+    return;
+  }
+  if (!process_->step()) timer_.stop();
+}
+
+void ImportProcessingWindow::stop() {
+  if (!process_) return;
+  // The import asks the user itself where stopping would leave wrong counts.
+  timer_.stop();
+  process_->stop();
+  if (process_ && !process_->done()) timer_.start();
+}
+
+void ImportProcessingWindow::progress(const import::ImportProgress& p) {
+  state_->setText(fromRecordText(p.line));
+  file_->setText(QFileInfo(fromRecordText(p.file)).fileName());
+  target_->setText(fromRecordText(p.target));
+  imported_->setText(QString::number(p.imported));
+  skipped_->setText(QString::number(p.skipped));
+  read_->setText(QString::number(p.read));
+  if (p.total > 0) {
+    bar_->setRange(0, 1000);
+    bar_->setValue(static_cast<int>(std::min<uint64_t>(1000, p.done * 1000 / p.total)));
+  } else {
+    bar_->setRange(0, 0);
+  }
+}
+
+void ImportProcessingWindow::finished(const import::ImportResult& r) {
+  last_ = r;
+  ++finished_;
+  state_->setText(fromRecordText(r.status));
+  imported_->setText(QString::number(r.imported));
+  skipped_->setText(QString::number(r.skipped));
+  bar_->setRange(0, 1);
+  bar_->setValue(1);
+  stop_->setEnabled(false);
+  close_->setEnabled(true);
+  // The archive changed: the frame refreshes its title, menus and browse.
+  postNumbered(frame_, ev::kCatalogueChanged);
+  if (WindowRegistry::Id wizard = registry()->getId("ImportMeny"))
+    registry()->post(wizard, ev::kCatalogueChanged);
+  emit importFinished(r);
+  // The process object goes once its step has returned.
+  QTimer::singleShot(0, this, [this] {
+    if (process_ && process_->done()) process_.reset();
+    startNext();
+  });
+}
+
+void ImportProcessingWindow::closeEvent(QCloseEvent* e) {
+  if (process_ && !process_->done()) {
+    stop();
+    if (process_ && !process_->done()) {
+      e->ignore();  // the user chose to go on
+      return;
+    }
+  }
+  queue_.clear();
+  ThreadWindow::closeEvent(e);
+}
+
+}  // namespace vn::app

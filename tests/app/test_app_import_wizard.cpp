@@ -1,0 +1,194 @@
+// The import wizard and the import processing window: steps, default masks,
+// the refusals of Start, and a whole import of a small Unix mailbox through
+// both windows into a Mail database.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include "app/help_window.h"
+#include "app/import_processing_window.h"
+#include "app/import_windows.h"
+#include "app/import_wizard.h"
+#include "app/main_window.h"
+#include "app/numbered_event.h"
+#include "app/session.h"
+#include "app/startup.h"
+#include "import/formats.h"
+#include "mbox_adapter.h"
+#include "store/catalogue.h"
+#include "store/records.h"
+#include "store/settings.h"
+#include "support/recording_channel.h"
+#include "support/temp_dir.h"
+
+using namespace vn::app;
+namespace store = vn::store;
+namespace import = vn::import;
+
+namespace {
+
+constexpr uint8_t kGenericMail2 = 35;  // Unix-style mailboxes
+
+struct Fixture {
+  vn::test::TempDir dir;
+  vn::test::RecordingChannel channel;
+  store::Archive archive{channel, store::makeSqliteEngine(), dir.path()};
+  Session session{archive};
+  Fixture() {
+    QVERIFY(runStartup(archive, session, [](int, const QString&) { return std::nullopt; }).proceed);
+  }
+  uint32_t addMail(const std::string& name, const std::string& address) {
+    store::NewDatabase db;
+    db.type = store::dbkind::kMail;
+    db.description = name;
+    db.ownerName = name;
+    db.mailAddress = address;
+    return store::registerDatabase(archive, db);
+  }
+};
+
+}  // namespace
+
+class TestImportWizard : public QObject {
+  Q_OBJECT
+ private slots:
+  void stepsFollowTheFormat() {
+    Fixture f;
+    WindowRegistry registry;
+    QObject frame;
+    ImportWizard w(f.session, &registry, &frame, nullptr);
+    QCOMPARE(w.job().formatCode, import::kDefaultFormat);  // "WinCIM" when none was chosen
+    QCOMPARE(w.job().maskList, std::string("*.THD;*.MSG;*.PLX"));
+    QVERIFY(!w.startButton()->isEnabled());  // no processing given
+
+    w.chooseFormat(16);  // VirtualAccess: files without an extension
+    QCOMPARE(w.job().maskList, std::string("*."));
+    w.chooseFormat(6);  // Eudora: no forum name step
+    QCOMPARE(w.job().maskList, std::string("*.MBX"));
+    QVERIFY(w.job().importMail && !w.job().importForum && !w.job().importNewsgroup);
+    QCOMPARE(w.step(), ImportWizard::FormatStep);
+    QVERIFY(!w.backButton()->isEnabled());
+    w.goNext();
+    QCOMPARE(w.step(), ImportWizard::DirectoryStep);
+    w.goNext();
+    QCOMPARE(w.step(), ImportWizard::TargetStep);
+    QVERIFY(!w.nextButton()->isEnabled());
+    w.goBack();
+    QCOMPARE(w.step(), ImportWizard::DirectoryStep);
+
+    w.chooseFormat(1);  // AUTOSIG files do not name their forum
+    w.goNext();
+    QCOMPARE(w.step(), ImportWizard::ForumStep);
+
+    w.chooseFormat(import::kOutlookMail);  // no mail client here: refused, AUTOSIG stays
+    QVERIFY(f.channel.saw("Outlook Is Not Installed", "Outlook cannot be run"));
+    QCOMPARE(w.job().formatCode, uint8_t(1));
+
+    w.showHelp();  // the page of the step
+    auto* help = w.findChild<HelpWindow*>();
+    QVERIFY(help && help->browser()->source().toString().endsWith("Import_Wizard.html"));
+  }
+
+  void startRefusesIncompleteJobs() {
+    Fixture f;
+    const uint32_t mail = f.addMail("Private", "me@example.org");
+    store::NewDatabase forum;
+    forum.description = "Practice Forum";
+    const uint32_t forumId = store::registerDatabase(f.archive, forum);
+    QVERIFY(mail && forumId);
+    WindowRegistry registry;
+    QObject frame;
+    std::vector<import::ImportJob> started;
+    ImportWizard w(f.session, &registry, &frame, [&](const import::ImportJob& j) {
+      started.push_back(j);
+      return true;
+    });
+    w.chooseFormat(1);  // AUTOSIG: forum messages and mail, no forum name in the files
+    w.setMailDatabase(0);
+
+    struct Case {
+      bool mail, forum;
+      uint32_t mailDb, forumDb;
+      const char* caption;  // empty: accepted
+      int textEntry;        // text-store entry of the refusal's text
+    };
+    const Case cases[] = {
+        {false, false, mail, forumId, "No message type selected", 30},
+        {true, false, 0, forumId, "No mail database selected", 32},
+        {false, true, mail, 0, "No forum database selected", 34},
+        {true, true, mail, forumId, "", 0},
+    };
+    for (const Case& c : cases) {
+      f.channel.entries.clear();
+      w.setMessageKinds(c.mail, c.forum, false);
+      w.setMailDatabase(c.mailDb);
+      w.setForumDatabase(c.forumDb);
+      const bool ok = w.startImport();
+      QCOMPARE(ok, std::string(c.caption).empty());
+      if (!ok) {
+        QCOMPARE(f.channel.entries.size(), std::size_t(1));
+        QCOMPARE(f.channel.entries[0].caption, std::string(c.caption));
+        QCOMPARE(f.channel.entries[0].text, store::callNeo(f.archive, c.textEntry));
+      }
+    }
+    QCOMPARE(started.size(), std::size_t(1));
+
+    // A database registered meanwhile is offered once the wizard hears of it.
+    const uint32_t later = f.addMail("Later", "later@example.org");
+    w.setMailDatabase(later);
+    QCOMPARE(w.job().targetMail, 0u);
+    registry.post(w.threadId(), ev::kCatalogueChanged);
+    QTRY_VERIFY((w.setMailDatabase(later), w.job().targetMail == later));
+    QCOMPARE(started[0].targetMail, mail);
+    QCOMPARE(started[0].targetForum, forumId);
+  }
+
+  void wholeImportOfAUnixMailbox() {
+    const vn::test::MboxRegistration reader(kGenericMail2, "Generic Mail Type 2");
+    Fixture f;
+    const uint32_t mail = f.addMail("Private", "me@example.org");
+    QVERIFY(mail);
+    MainWindow frame(&f.session, &f.channel);
+    registerImportWindows(frame);
+    frame.show();
+
+    frame.choose(2);  // Import Wizard
+    QTRY_VERIFY(frame.registry()->getId("ImportMeny") != 0);
+    auto* w = qobject_cast<ImportWizard*>(frame.registry()->window(frame.registry()->getId("ImportMeny")));
+    w->chooseFormat(kGenericMail2);
+    w->setMethod(import::SelectionMethod::Files);
+    w->setDirectory(VN_TEST_DATA "/app");
+    w->setChosenFiles({"three_mails.mbox"});
+    w->setMailDatabase(mail);
+    w->goNext();
+    w->goNext();
+    QVERIFY(w->startButton()->isEnabled());
+    w->startButton()->click();
+
+    QTRY_VERIFY(frame.registry()->getId("ImportProcess") != 0);
+    auto* p = qobject_cast<ImportProcessingWindow*>(
+        frame.registry()->window(frame.registry()->getId("ImportProcess")));
+    QCOMPARE(p->windowTitle(), QString("Generic Mail Type 2 Import Processing"));
+    QTRY_COMPARE_WITH_TIMEOUT(p->finishedImports(), 1, 20000);
+    QCOMPARE(int(p->lastResult().outcome), int(import::ImportOutcome::Completed));
+    QCOMPARE(p->lastResult().imported, 3u);
+    QCOMPARE(p->stateLine()->text(), QString("The import process has finished!"));
+    QCOMPARE(p->importedCount()->text(), QString("3"));
+    QVERIFY(!p->stopButton()->isEnabled());
+    store::DatabaseInfo db;
+    QVERIFY(store::findDatabase(f.archive, mail, &db));
+    QCOMPARE(db.msgCount, 3u);
+
+    // The same file again: every mail is a duplicate.
+    w->startButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(p->finishedImports(), 2, 20000);
+    QCOMPARE(p->lastResult().skipped, 3u);
+    QVERIFY(store::findDatabase(f.archive, mail, &db));
+    QCOMPARE(db.msgCount, 3u);
+  }
+};
+
+QTEST_MAIN(TestImportWizard)
+#include "test_app_import_wizard.moc"
