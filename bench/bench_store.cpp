@@ -33,18 +33,29 @@ struct Msg {
   uint8_t mark, flags;
 };
 
-#define FIELD(n, t, w, m) {.name = n, .type = FieldType::t, .width = w, .count = 1, .offset = offsetof(Msg, m)}
+#define FIELD(n, t, w, m) \
+  { .name = n, .type = FieldType::t, .width = w, .count = 1, .offset = offsetof(Msg, m) }
 constexpr FieldDesc kFields[] = {
-    FIELD("MSG:MSGNUMBER", ULong, 4, number),         FIELD("MSG:SECSYSID", ULong, 4, secId),
-    FIELD("MSG:REFNUMBER", ULong, 4, refNumber),      FIELD("MSG:THREADNUMBER", ULong, 4, threadNumber),
-    FIELD("MSG:THREADALPHA", String, 10, threadAlpha), FIELD("MSG:FROMID", ULong, 4, fromId),
-    FIELD("MSG:FROMALPHA", String, 10, fromAlpha),    FIELD("MSG:TOID", ULong, 4, toId),
-    FIELD("MSG:TOALPHA", String, 10, toAlpha),        FIELD("MSG:DATE", Date, 4, date),
-    FIELD("MSG:DUMMY", Byte, 1, mark),                FIELD("MSG:FG", Byte, 1, flags),
+    FIELD("MSG:MSGNUMBER", ULong, 4, number),
+    FIELD("MSG:SECSYSID", ULong, 4, secId),
+    FIELD("MSG:REFNUMBER", ULong, 4, refNumber),
+    FIELD("MSG:THREADNUMBER", ULong, 4, threadNumber),
+    FIELD("MSG:THREADALPHA", String, 10, threadAlpha),
+    FIELD("MSG:FROMID", ULong, 4, fromId),
+    FIELD("MSG:FROMALPHA", String, 10, fromAlpha),
+    FIELD("MSG:TOID", ULong, 4, toId),
+    FIELD("MSG:TOALPHA", String, 10, toAlpha),
+    FIELD("MSG:DATE", Date, 4, date),
+    FIELD("MSG:DUMMY", Byte, 1, mark),
+    FIELD("MSG:FG", Byte, 1, flags),
 };
 #undef FIELD
-constexpr KeyComponent asc(uint16_t f) { return {.field = f, .descending = false}; }
-constexpr KeyComponent desc(uint16_t f) { return {.field = f, .descending = true}; }
+constexpr KeyComponent asc(uint16_t f) {
+  return {.field = f, .descending = false};
+}
+constexpr KeyComponent desc(uint16_t f) {
+  return {.field = f, .descending = true};
+}
 constexpr KeyComponent kId[] = {desc(0)};
 constexpr KeyComponent kThread[] = {asc(4), asc(3), asc(0)};
 constexpr KeyComponent kSec[] = {asc(1), asc(4), asc(3), asc(0)};
@@ -177,6 +188,25 @@ int main(int argc, char** argv) {
   }
   file.reset();
 
+  {
+    // The same adds to a temporary file in buffered mode: no journal on disk,
+    // no sync, so this is the engine's own cost of keeping seven keys.
+    FileDesc tempFile = kFile;
+    tempFile.dir = DirClass::Temp;
+    const std::string tempPath = (dir / "IDX110.TPS").string();
+    if (!check(engine->create(tempFile, tempPath, &text), nullptr, "create")) return 1;
+    auto temp = engine->open(tempFile, tempPath, Access::ReadWrite, Sharing::Exclusive, &error, &text);
+    if (!temp) return std::fprintf(stderr, "open: %s\n", text.c_str()), 1;
+    Timer t;
+    temp->setBuffered(true);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Msg m = makeRecord(numbers[i], random);
+      if (!check(temp->add(&m), temp.get(), "add")) return 1;
+    }
+    temp->setBuffered(false);
+    report("add, 7 keys, temporary file, buffered", n, t);
+  }
+
   if (!check(engine->create(kFile, bulkPath, &text), nullptr, "create")) return 1;
   auto bulk = engine->open(kFile, bulkPath, Access::ReadWrite, Sharing::Exclusive, &error, &text);
   if (!bulk) return std::fprintf(stderr, "open: %s\n", text.c_str()), 1;
@@ -216,13 +246,15 @@ int main(int argc, char** argv) {
     for (int moving = 0; moving < 2; ++moving) {
       Timer t;
       for (int i = 0; i < rounds; ++i) {
-        auto group = moving && i % 2 ? std::span<RecordFile* const>(groupB) : std::span<RecordFile* const>(groupA);
+        auto group =
+            moving && i % 2 ? std::span<RecordFile* const>(groupB) : std::span<RecordFile* const>(groupA);
         if (!check(engine->begin(5, group), nullptr, "begin") || !check(engine->commit(), nullptr, "commit"))
           return 1;
       }
-      std::printf("%-44s %9d begins  %8.2f s %10.3f ms each\n",
-                  moving ? "begin+commit, 5 files moving every time" : "begin+commit, 5 files already together",
-                  rounds, t.seconds(), 1000 * t.seconds() / rounds);
+      std::printf(
+          "%-44s %9d begins  %8.2f s %10.3f ms each\n",
+          moving ? "begin+commit, 5 files moving every time" : "begin+commit, 5 files already together",
+          rounds, t.seconds(), 1000 * t.seconds() / rounds);
     }
   }
   std::filesystem::remove_all(dir);

@@ -177,9 +177,11 @@ int runImport(const Invocation& inv) {
   if (!parse(inv.args, &args, &error)) return bad(error);
 
   const import::Format* format = import::findFormatByName(args.format);
-  if (format == nullptr && !args.format.empty() &&
-      args.format.find_first_not_of("0123456789") == std::string::npos)
-    format = import::findFormat(uint8_t(std::min(std::stoi(args.format), 255)));
+  if (format == nullptr && !args.format.empty() && args.format.size() <= 3 &&
+      args.format.find_first_not_of("0123456789") == std::string::npos) {
+    const int code = std::stoi(args.format);  // a format code: 1 to 40
+    if (code > 0 && code <= import::kFormatCount) format = import::findFormat(uint8_t(code));
+  }
   if (format == nullptr) return bad("unknown format '" + args.format + "'");
   if (!import::hasReader(format->code)) {
     std::fprintf(stderr, "vrnolt-cli import: no reader exists yet for the format \"%s\"\n",

@@ -21,6 +21,29 @@ int validateJob(const ImportJob& job) {
   return 0;
 }
 
+SelectionTexts selectionTexts(SelectionMethod method) {
+  switch (method) {
+    case SelectionMethod::Tree:
+      return {"Top directory for import files: ", "Select top directory for import files",
+              "Import file extensions"};
+    case SelectionMethod::Directory:
+      return {"Directory for import files: ", "Select import file(s) directory", "Import file extensions"};
+    case SelectionMethod::Files:
+      break;
+  }
+  return {"Directory for import files: ", "Select import file(s)", "Selected message file names"};
+}
+
+std::string selectionLine(const ImportJob& job) {
+  if (job.method == SelectionMethod::Files)
+    return " Import " + job.formatName + " file(s): " + job.chosenList;
+  return " Import " + job.formatName + " file(s) with extensions: " + job.maskList;
+}
+
+std::string processingTitle(const ImportJob& job, bool scheduled) {
+  return std::string(scheduled ? "Scheduled import - " : "") + job.formatName + " Import Processing";
+}
+
 bool acceptJob(const ImportJob& job, UserChannel& user, const TextStore& texts) {
   const int entry = validateJob(job);
   if (entry == 0) return true;

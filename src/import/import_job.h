@@ -51,6 +51,24 @@ void chooseFormat(ImportJob& job, uint8_t code);
 /// messages of a format that names no forum, without a forum database).
 int validateJob(const ImportJob& job);
 
+/// The wizard's texts of a selection method: the label of the directory
+/// field, the title of its dialog and the heading of the mask or file list.
+struct SelectionTexts {
+  const char* directoryLabel;
+  const char* dialogTitle;
+  const char* listHeading;
+};
+SelectionTexts selectionTexts(SelectionMethod method);
+
+/// The line under the directory label: " Import " + format name +
+/// " file(s) with extensions: " + masks (methods 0 and 1), or
+/// " Import " + format name + " file(s): " + chosen names (method 2).
+std::string selectionLine(const ImportJob& job);
+
+/// The caption of the import processing window: the format name and
+/// " Import Processing", led by "Scheduled import - " when a task runs it.
+std::string processingTitle(const ImportJob& job, bool scheduled);
+
 /// Texts of the text store by entry number (the catalogue's CallNeo).
 using TextStore = std::function<std::string(int)>;
 

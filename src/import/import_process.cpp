@@ -65,20 +65,27 @@ struct ImportProcess::Impl {
   ImportProgress progress;
   ImportResult result;
   uint32_t quantum = 50;
+  FreeSpaceProbe freeSpace = freeBytes;
 
   std::unique_ptr<ImportSession> session;
-  std::unique_ptr<Reader> reader;
+  std::unique_ptr<readers::ReaderStep> reader;
   std::unique_ptr<TargetMover> mover;
   std::vector<std::string> dirs;
   std::size_t nextDir = 0;
   std::vector<SourceFile> files;
   std::size_t nextFile = 0;
-  ReaderCall call;
+  struct {
+    uint8_t phase = 0;
+    std::string path;
+    uint64_t progress = 0;
+    uint64_t total = 0;
+  } call;  // the reader's state for the current file
   std::vector<uint32_t> targets;
   std::size_t nextTarget = 0;
   std::vector<int> passes;
   std::size_t nextPass = 0;
   uint64_t imported = 0;
+  uint64_t moved = 0;  // temporary records handled by the move, for the progress bar
 
   bool outlook() const { return job.formatCode == kOutlookMail; }
   bool moving() const {
@@ -123,7 +130,7 @@ void ImportProcess::Impl::start() {
     finish(ImportOutcome::Failed);
     return;
   }
-  if (!session->begin() || !reader->start(*session)) {
+  if (!session->begin()) {
     finish(ImportOutcome::Failed);
     return;
   }
@@ -168,7 +175,7 @@ void ImportProcess::Impl::openNextFile() {
     return;
   }
   const SourceFile& f = files[nextFile++];
-  call = ReaderCall{};
+  call = {};
   call.path = f.path;
   call.total = f.size;
   if (!outlook()) {
@@ -187,7 +194,7 @@ void ImportProcess::Impl::openNextFile() {
 }
 
 void ImportProcess::Impl::read() {
-  const bool finished = reader->step(*session, call);
+  const bool finished = reader->step(*session, call.phase, call.path, call.progress);
   progress.done = call.progress;
   progress.total = call.total;
   progress.line = call.phase == kPhaseFirstPass    ? "Pre-import first pass"
@@ -208,7 +215,8 @@ void ImportProcess::Impl::endReading() {
     finish(ImportOutcome::Failed);
     return;
   }
-  if (checkSpace(store::getFSize(a.fullName(store::file::kNewHR)), a.fileDir, a.channel())) {
+  if (checkSpaceWith(store::getFSize(a.fullName(store::file::kNewHR)), freeSpace(a.fileDir), a.fileDir,
+                     a.channel())) {
     finish(ImportOutcome::Cancelled);
     return;
   }
@@ -249,8 +257,12 @@ void ImportProcess::Impl::openNextTarget() {
 
 void ImportProcess::Impl::move() {
   uint64_t skipped = 0;
+  const uint64_t before = imported;
   const PassStatus s = mover->moveStep(quantum, &imported, &skipped);
   session->addSkipped(skipped);
+  moved += imported - before + skipped;
+  progress.done = moved;
+  progress.total = session->readCount();
   if (s == PassStatus::Failed) {
     finish(ImportOutcome::Failed);
     return;
@@ -299,7 +311,7 @@ void ImportProcess::Impl::countPass() {
 // --- the end ------------------------------------------------------------------------------
 
 bool ImportProcess::Impl::spaceLow(const std::string& path, const char* tail) {
-  const auto free = freeBytes(path);
+  const auto free = freeSpace(path);
   if (!free || *free >= kLowSpace) return false;
   if (a.unattended()) return true;
   const Button b = a.channel().ask("Warning", lowSpaceText(*free, path, tail, false),
@@ -410,6 +422,10 @@ bool ImportProcess::stop() {
   return true;
 }
 
+void ImportProcess::setFreeSpaceProbe(FreeSpaceProbe probe) {
+  impl_->freeSpace = std::move(probe);
+}
+
 bool ImportProcess::done() const {
   return impl_->state == ImportState::Finished;
 }
@@ -421,9 +437,6 @@ const ImportProgress& ImportProcess::progress() const {
 }
 const ImportResult& ImportProcess::result() const {
   return impl_->result;
-}
-uint32_t ImportProcess::quantum() const {
-  return impl_->quantum;
 }
 
 }  // namespace vn::import

@@ -24,7 +24,9 @@
 // register entry always land in the same transaction.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "import/import_job.h"
@@ -106,12 +108,15 @@ class ImportProcess {
   /// "No" lets it go on. True when the import has ended.
   bool stop();
 
+  /// Where the free space of the temporary and database directories is
+  /// measured (freeBytes() unless replaced; tests give fixed figures).
+  using FreeSpaceProbe = std::function<std::optional<uint64_t>(const std::string& path)>;
+  void setFreeSpaceProbe(FreeSpaceProbe probe);
+
   bool done() const;
   ImportState state() const;
   const ImportProgress& progress() const;
   const ImportResult& result() const;
-  /// Messages per step (speed setting 30).
-  uint32_t quantum() const;
 
  private:
   struct Impl;

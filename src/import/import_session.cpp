@@ -1,5 +1,9 @@
 #include "import/import_session.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "import/text_util.h"
@@ -72,6 +76,19 @@ UserChannel& ImportSession::user() {
 bool ImportSession::begin() {
   using namespace store::open_mode;
   store::existPath(a_, 3, a_.tempDir, {}, true);
+  // The temporary files are the installation's, one set in its temporary
+  // directory: a second import must not empty them under the first one.
+  importLock_ = ::open((a_.tempDir + "/IMPORT.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (importLock_ < 0 || ::flock(importLock_, LOCK_EX | LOCK_NB) != 0) {
+    a_.channel().message("Warning!",
+                         "Another import is running in this installation.\r\nImport will not proceed!");
+    return false;
+  }
+  if (!store::takeIdCounter(a_)) {
+    a_.channel().message("Warning!", "No access to Control File!\r\nImport will not proceed!");
+    return false;
+  }
+  counterHeld_ = true;
   store::opClose(a_, kRemove, {kNewHR, kCCTemp, kTempID});
   store::opClose(a_, kExclusive, {kNewHR, kCCTemp, kTempID});
   tempOpen_ = true;
@@ -80,11 +97,6 @@ bool ImportSession::begin() {
   registerOpen_ = true;
   loadTargets();
   if (options_.targetMail != 0) loadOwner(options_.targetMail);
-  if (!store::takeIdCounter(a_)) {
-    a_.channel().message("Warning!", "No access to Control File!\r\nImport will not proceed!");
-    return false;
-  }
-  counterHeld_ = true;
   return true;
 }
 
@@ -221,6 +233,10 @@ void ImportSession::closeFiles() {
   if (registerOpen_) {
     registerOpen_ = false;
     store::opClose(a_, store::open_mode::kRelease, {kImportReg});
+  }
+  if (importLock_ >= 0) {
+    ::close(importLock_);  // releases the lock
+    importLock_ = -1;
   }
 }
 

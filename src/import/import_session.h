@@ -28,10 +28,12 @@ class ImportSession : public readers::ReaderContext {
   ImportSession(const ImportSession&) = delete;
   ImportSession& operator=(const ImportSession&) = delete;
 
-  /// Empties and opens the temporary files, loads the target list from the
-  /// catalogue and the owner of the job's Mail database, opens the register
-  /// and takes the identifier counter (control file locked). False, with
-  /// "No access to Control File!..." shown, when the counter cannot be taken.
+  /// Takes the installation's import lock and the identifier counter
+  /// (control file locked), empties and opens the temporary files, loads the
+  /// target list from the catalogue and the owner of the job's Mail database
+  /// and opens the register. False, with a warning shown, when another
+  /// import runs or the counter cannot be taken ("No access to Control
+  /// File!...").
   bool begin();
   /// After the last file: writes the counter back (releasing the control
   /// file), flushes the temporary files and builds the keys of NewHR and
@@ -40,7 +42,8 @@ class ImportSession : public readers::ReaderContext {
   /// Writes the counter back and releases the control file when it is still
   /// held (the import was stopped while reading).
   void releaseCounter();
-  /// Closes and removes the temporary files and releases the register.
+  /// Closes and removes the temporary files, releases the register and the
+  /// import lock.
   void closeFiles();
 
   TargetList& targets() { return targets_; }
@@ -81,6 +84,7 @@ class ImportSession : public readers::ReaderContext {
   bool counterHeld_ = false;
   bool tempOpen_ = false;
   bool registerOpen_ = false;
+  int importLock_ = -1;  // descriptor holding the import lock (flock)
 };
 
 }  // namespace vn::import

@@ -75,6 +75,13 @@ bool TargetMover::findSection(const store::NewHRRecord& nhr, uint32_t* secSysId)
 bool TargetMover::findThread(uint32_t secSysId, std::string_view heading, uint32_t* threadNumber,
                              std::string* alpha) {
   heading = trimRight(heading);
+  std::string cacheKey(reinterpret_cast<const char*>(&secSysId), sizeof secSysId);
+  cacheKey += heading;
+  if (const auto it = threads_.find(cacheKey); it != threads_.end()) {
+    *threadNumber = it->second.first;
+    *alpha = it->second.second;
+    return true;
+  }
   store::ThreadsRecord key, t;
   key.secSysId = secSysId;
   key.setHeading(heading);
@@ -84,6 +91,7 @@ bool TargetMover::findThread(uint32_t secSysId, std::string_view heading, uint32
       if (t.heading() == heading) {
         *threadNumber = t.threadNumber;
         *alpha = t.alpha.str();
+        threads_.emplace(std::move(cacheKey), std::make_pair(*threadNumber, *alpha));
         return true;
       }
     }
@@ -96,6 +104,7 @@ bool TargetMover::findThread(uint32_t secSysId, std::string_view heading, uint32
   if (!write(key, kAdd)) return false;
   *threadNumber = key.threadNumber;
   *alpha = key.alpha.str();
+  threads_.emplace(std::move(cacheKey), std::make_pair(*threadNumber, *alpha));
   return true;
 }
 

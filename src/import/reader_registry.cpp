@@ -18,7 +18,7 @@ ReaderFactory registerReader(uint8_t formatCode, ReaderFactory factory) {
   return factory;
 }
 
-std::unique_ptr<Reader> makeReader(uint8_t formatCode) {
+std::unique_ptr<readers::ReaderStep> makeReader(uint8_t formatCode) {
   if (!hasReader(formatCode)) return nullptr;
   return registry()[formatCode]();
 }

@@ -81,7 +81,6 @@ class TargetList {
 
   void clear();
   std::size_t size() const { return entries_.size(); }
-  const std::vector<TargetEntry>& entries() const { return entries_; }
   uint32_t nextDirNumber() const { return nextDir_; }
 
  private:

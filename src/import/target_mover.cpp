@@ -100,8 +100,6 @@ bool TargetMover::createCatalogueEntry(TargetEntry& target, TargetList& list) {
   const bool added = store::uppDat(a_, kForums, RecordOp::Add, msg_mode::kShow);
   store::opClose(a_, store::open_mode::kRelease, {kForums});
   if (!added) return false;
-  if (!store::selectDatabase(a_, target.id)) return false;
-  store::updRef(a_, msg_mode::kShow);
   target.isNew = false;
   list.markCreated(target.id);
   return true;
@@ -130,12 +128,17 @@ bool TargetMover::open(TargetEntry& target, TargetList& list, const readers::Own
   close();
   if (target.isNew && !createCatalogueEntry(target, list)) return false;
   if (!store::selectDatabase(a_, target.id)) return false;
+  // The directory's Ref record: written for a new database, and completed
+  // should an earlier run have stopped between the catalogue entry and its
+  // Ref (it is written only when it differs).
+  store::updRef(a_, msg_mode::kShow);
   target_ = target;
   ownerIdentity_ = owner;
   openTargetFiles(a_, store::open_mode::kShared, target_.kind);
   open_ = true;
   sections_.clear();
   persons_.clear();
+  threads_.clear();
   counts_.clear();
   duplicateOf_.clear();
   owner_ = PersonRef{};

@@ -82,9 +82,6 @@ class TargetMover {
   /// Releases the target's files without updating the catalogue.
   void close();
 
-  const TargetEntry* current() const { return open_ ? &target_ : nullptr; }
-  uint32_t changesSinceCommit() const { return changes_; }
-
  private:
   struct PersonRef {
     uint32_t id = 0;
@@ -129,7 +126,8 @@ class TargetMover {
 
   std::map<std::pair<uint32_t, std::string>, uint32_t> sections_;  // (number, name) -> SEC:SECSYSID
   std::unordered_map<std::string, PersonRef> persons_;             // identity string -> person
-  PersonRef owner_;                                                // Mail: the owner's person, once known
+  std::unordered_map<std::string, std::pair<uint32_t, std::string>> threads_;  // section + heading -> thread
+  PersonRef owner_;  // Mail: the owner's person, once known
   CountTables counts_;
   std::map<uint32_t, CountTables::PersonCounts>::iterator personIt_;
   std::map<uint32_t, uint32_t>::iterator threadIt_, sectionIt_;

@@ -29,14 +29,14 @@ namespace vn::store {
 
 /// Modes of opClose.
 namespace open_mode {
-constexpr int kRelease = 0;    // decrease the counter; close at 0
-constexpr int kShared = 1;     // open shared (if not open), counter + 1; a missing file is created
-constexpr int kExclusive = 2;  // as kShared, opened exclusively
-constexpr int kEmpty = 3;      // open exclusively, remove all records, close; counter 0
-constexpr int kForceClose = 4; // close whatever the counter; counter 0
-constexpr int kPack = 5;       // open exclusively, compact, close; counter 0
-constexpr int kRemove = 6;     // close, counter 0, delete the file
-constexpr int kTestOpen = 7;   // open exclusively and close; an outdated layout sets Archive::outdatedLayout
+constexpr int kRelease = 0;     // decrease the counter; close at 0
+constexpr int kShared = 1;      // open shared (if not open), counter + 1; a missing file is created
+constexpr int kExclusive = 2;   // as kShared, opened exclusively
+constexpr int kEmpty = 3;       // open exclusively, remove all records, close; counter 0
+constexpr int kForceClose = 4;  // close whatever the counter; counter 0
+constexpr int kPack = 5;        // open exclusively, compact, close; counter 0
+constexpr int kRemove = 6;      // close, counter 0, delete the file
+constexpr int kTestOpen = 7;    // open exclusively and close; an outdated layout sets Archive::outdatedLayout
 }  // namespace open_mode
 
 /// Applies `mode` to each file number in order (one to ten numbers). Modes 8
@@ -119,7 +119,8 @@ bool beginTransaction(Archive& a, int timeoutSeconds, std::initializer_list<int>
 /// unless `silent`, "The specified path <path> does not exist.\r\n" + `extra`
 /// (" Path Not Found"); mode 3 then creates it (and its parents), halting
 /// when that fails. Returns 1 only when the directory existed before.
-int existPath(Archive& a, int mode, const std::string& path, const std::string& extra = {}, bool silent = false);
+int existPath(Archive& a, int mode, const std::string& path, const std::string& extra = {},
+              bool silent = false);
 /// ExistPath for the directory of file `number` (modes 2 and 4: 4 creates).
 int existPathOfFile(Archive& a, int mode, int number, const std::string& extra = {}, bool silent = false);
 

@@ -42,7 +42,9 @@ bool matchOne(const char* m, const char* n) {
   return *m == '\0';
 }
 
-bool hasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+bool hasWildcard(const std::string& s) {
+  return s.find_first_of("*?") != std::string::npos;
+}
 
 // Splits "dir/mask" into its directory and name parts.
 void splitPath(const std::string& path, std::string* dir, std::string* name) {
@@ -75,13 +77,15 @@ int existPath(Archive& a, int mode, const std::string& path, const std::string& 
   if (path.empty() || path.front() != '/') return 0;
   std::error_code ec;
   if (fs::is_directory(path, ec)) return 1;
-  if (!silent) a.channel().message(" Path Not Found", "The specified path " + path + " does not exist.\r\n" + extra);
+  if (!silent)
+    a.channel().message(" Path Not Found", "The specified path " + path + " does not exist.\r\n" + extra);
   if (mode == 3 || mode == 4) {
     fs::create_directories(path, ec);
     if (ec || !fs::is_directory(path, ec)) {
-      a.channel().halt(" Directory Creation Error",
-                       "The specified directory " + path + " could not be created.\r\nVarnolt will be halted.",
-                       "Probable access rights violation");
+      a.channel().halt(
+          " Directory Creation Error",
+          "The specified directory " + path + " could not be created.\r\nVarnolt will be halted.",
+          "Probable access rights violation");
     }
   }
   return 0;
@@ -115,7 +119,8 @@ bool dosFunc(Archive& a, DosOp op, const std::string& path, const std::string& m
         if (!fs::remove(entry.path(), rm) && rm) allRemoved = false;
       }
       if (!allRemoved)
-        a.channel().message("Warning!", "One or more files have not been \r\nremoved in subdirectory " + path);
+        a.channel().message("Warning!",
+                            "One or more files have not been \r\nremoved in subdirectory " + path);
       return allRemoved;
     }
     case DosOp::FileExists: {

@@ -47,15 +47,16 @@ enum class Purpose { Use, Empty, Pack, Test };
 // failure that cannot be repaired halts.
 std::unique_ptr<RecordFile> openWithRepairs(Archive& a, int number, Access access, Sharing sharing,
                                             Purpose purpose) {
-  const FileDesc& desc = *findFile(number);
+  const FileDesc& desc = a.desc(number);
   const std::string name = a.fullName(number);
   a.fileName = name;
   UserChannel& ch = a.channel();
   if (name.empty()) {
-    ch.halt("Invalid File Name Error", "The file " + name +
-                                           " cannot be opened.\r\nThe filename is not a valid DOS file name or "
-                                           "the path does not exist \r\n" +
-                                           kTerminate);
+    ch.halt("Invalid File Name Error",
+            "The file " + name +
+                " cannot be opened.\r\nThe filename is not a valid DOS file name or "
+                "the path does not exist \r\n" +
+                kTerminate);
   }
   makeWordIndexDirectory(a, number);
 
@@ -89,16 +90,18 @@ std::unique_ptr<RecordFile> openWithRepairs(Archive& a, int number, Access acces
         continue;
       }
       case err::kPathNotFound:
-        ch.halt("Path Not Found", "The path " + directoryOf(name) + " does not exist.\r\nVarnolt will terminate.",
+        ch.halt("Path Not Found",
+                "The path " + directoryOf(name) + " does not exist.\r\nVarnolt will terminate.",
                 "Check your directory setup in Preferences and run File/Rebuild.");
       case err::kAccessDenied:
         ch.halt(" File Open Error - Access denied",
                 "The file " + name + " cannot be opened!\r\nVarnolt will terminate.",
                 "Check your network access rights or the possible need for SHARE or VSHARE");
       case err::kInvalidFileName:
-        ch.halt("Invalid File Name Error", "The file " + name +
-                                               " cannot be opened.\r\nThe filename is not a valid DOS file name "
-                                               "\r\nVarnolt will terminate.");
+        ch.halt("Invalid File Name Error",
+                "The file " + name +
+                    " cannot be opened.\r\nThe filename is not a valid DOS file name "
+                    "\r\nVarnolt will terminate.");
       case err::kKeysNeedRebuild: {
         ch.message("File Open Error - Bad keys", "The file " + name +
                                                      " cannot be opened\r\ndue to corrupted indices.\r\n"
@@ -107,7 +110,8 @@ std::unique_ptr<RecordFile> openWithRepairs(Archive& a, int number, Access acces
         // rebuilt; without it there is nothing to rebuild.
         const int rc = (!rebuilt && f) ? f->buildKeys() : err::kKeysNeedRebuild;
         if (rc != err::kNone && rc != err::kDuplicateKey) {
-          ch.halt("File Rebuild Error", "The file " + name + " cannot be rebuilt.\r\n" + "Varnolt will terminate.");
+          ch.halt("File Rebuild Error",
+                  "The file " + name + " cannot be rebuilt.\r\n" + "Varnolt will terminate.");
         }
         rebuilt = true;
         f.reset();
@@ -128,8 +132,9 @@ std::unique_ptr<RecordFile> openWithRepairs(Archive& a, int number, Access acces
                     "Varnolt will terminate.");
       }
       default:
-        ch.halt("File Open Error", "The file " + name + " cannot be opened.\r\nError no " + std::to_string(code) +
-                                       "\r\n" + text + "\r\n" + "Varnolt will terminate.");
+        ch.halt("File Open Error", "The file " + name + " cannot be opened.\r\nError no " +
+                                       std::to_string(code) + "\r\n" + text + "\r\n" +
+                                       "Varnolt will terminate.");
     }
   }
 }
@@ -153,8 +158,8 @@ void openCounted(Archive& a, int number, Sharing sharing) {
 void emptyOrPack(Archive& a, int number, bool empty) {
   Archive::Slot& s = a.slot(number);
   closeSlot(s);
-  std::unique_ptr<RecordFile> f =
-      openWithRepairs(a, number, Access::ReadWrite, Sharing::Exclusive, empty ? Purpose::Empty : Purpose::Pack);
+  std::unique_ptr<RecordFile> f = openWithRepairs(a, number, Access::ReadWrite, Sharing::Exclusive,
+                                                  empty ? Purpose::Empty : Purpose::Pack);
   const int rc = empty ? f->empty() : f->pack();
   if (rc != err::kNone) {
     const std::string name = f->name();

@@ -14,7 +14,9 @@ namespace {
 constexpr const char* kRolledBack = "The last transaction is rolled back.";
 
 // The memo of `file` when the file has one, else null.
-std::string* memoOf(Archive& a, int file) { return findFile(file)->memo ? &a.memo(file) : nullptr; }
+std::string* memoOf(Archive& a, int file) {
+  return a.desc(file).memo ? &a.memo(file) : nullptr;
+}
 
 }  // namespace
 
@@ -102,7 +104,7 @@ bool uppDat(Archive& a, int file, RecordOp op, int mode) {
 
 int holdRec(Archive& a, int file, int key, bool byKey) {
   RecordFile* f = a.file(file);
-  const FileDesc& desc = *findFile(file);
+  const FileDesc& desc = a.desc(file);
   void* rec = a.buffer(file);
   std::string* memo = memoOf(a, file);
   UserChannel& ch = a.channel();
@@ -114,7 +116,9 @@ int holdRec(Archive& a, int file, int key, bool byKey) {
     std::vector<unsigned char> keyValues(static_cast<const unsigned char*>(rec),
                                          static_cast<const unsigned char*>(rec) + desc.recordSize);
     const Position pos = f->position();
-    auto reread = [&] { return byKey ? f->get(key, keyValues.data(), rec, memo) : f->getByPosition(pos, rec, memo); };
+    auto reread = [&] {
+      return byKey ? f->get(key, keyValues.data(), rec, memo) : f->getByPosition(pos, rec, memo);
+    };
     code = reread();
     if (code == err::kNone) code = f->hold(1);
     if (code == err::kNone) {
@@ -127,7 +131,8 @@ int holdRec(Archive& a, int file, int key, bool byKey) {
   switch (code) {
     case err::kNotAvailable:
     case err::kRecordNotFound:
-      ch.message(name, "The record has been deleted by another user!\r\n                   Update is cancelled!");
+      ch.message(name,
+                 "The record has been deleted by another user!\r\n                   Update is cancelled!");
       break;
     case err::kRecordHeld:
       ch.message("The record is not accessible!",
@@ -142,7 +147,7 @@ int holdRec(Archive& a, int file, int key, bool byKey) {
 
 bool saveRec(Archive& a, int file, int key, SaveKind kind, void* kept, const void* edited,
              const std::string* editedMemo) {
-  const FileDesc& desc = *findFile(file);
+  const FileDesc& desc = a.desc(file);
   void* rec = a.buffer(file);
   std::string* memo = memoOf(a, file);
   if (kind == SaveKind::New) {

@@ -10,6 +10,7 @@ Archive::Archive(UserChannel& channel, std::unique_ptr<Engine> engine, std::stri
   fileDir = net;
   tempDir = net + "/TEMP";
   masIdxPath = fileDir;
+  for (int n = 1; n <= kMaxFileNumber; ++n) slots_[static_cast<std::size_t>(n)].desc = findFile(n);
 }
 
 Archive::~Archive() {
@@ -27,7 +28,9 @@ Paths Archive::paths() const {
   return p;
 }
 
-std::string Archive::fullName(int number) const { return recordFileName(number, paths(), fileTmpName); }
+std::string Archive::fullName(int number) const {
+  return recordFileName(number, paths(), fileTmpName);
+}
 
 namespace {
 
@@ -42,21 +45,23 @@ std::string centred40(std::string line) {
 }  // namespace
 
 Archive::Slot& Archive::slot(int number) {
-  if (number < 1 || number > kMaxFileNumber || !findFile(number)) {
+  if (number < 1 || number > kMaxFileNumber || !slots_[static_cast<std::size_t>(number)].desc) {
     channel_->halt("Program Failure!", centred40("File no " + std::to_string(number) + " not defined!") +
                                            "\r\n" + centred40("Varnolt will terminate!"));
   }
   return slots_[static_cast<std::size_t>(number)];
 }
 
-RecordFile* Archive::file(int number) { return slot(number).file.get(); }
+RecordFile* Archive::file(int number) {
+  return slot(number).file.get();
+}
 
 void* Archive::buffer(int number) {
   Slot& s = slot(number);
   if (!s.buffer) {
     // Record structs are implicit-lifetime types: the byte array holds one
     // once it holds its bytes. Blank means zero numbers and blank strings.
-    const FileDesc& desc = *findFile(number);
+    const FileDesc& desc = *s.desc;
     s.buffer = std::make_unique<std::byte[]>(desc.recordSize);
     for (const FieldDesc& f : desc.fields)
       if (f.type == FieldType::String)

@@ -74,6 +74,7 @@ class Archive {
   /// buffer (FileDesc::recordSize bytes, shared with the typed view rec<R>())
   /// and its memo buffer.
   struct Slot {
+    const FileDesc* desc = nullptr;  // the file's descriptor (null: the number names no file)
     std::unique_ptr<RecordFile> file;
     int openCount = 0;
     std::unique_ptr<std::byte[]> buffer;  // the record buffer, allocated blank on first use
@@ -130,6 +131,8 @@ class Archive {
   /// The record buffer of file `number` (FileDesc::recordSize bytes); halts
   /// when the number names no record file.
   void* buffer(int number);
+  /// The descriptor of file `number`; halts like slot().
+  const FileDesc& desc(int number) { return *slot(number).desc; }
   /// The memo buffer of file `number`.
   std::string& memo(int number) { return slot(number).memo; }
 
@@ -141,16 +144,14 @@ class Archive {
     static_assert(std::is_trivially_copyable_v<R> && std::is_trivially_destructible_v<R>,
                   "record structs are plain fixed-layout data");
     void* p = buffer(number);
-    assert(sizeof(R) == findFile(number)->recordSize);
+    assert(sizeof(R) == desc(number).recordSize);
     return *std::launder(static_cast<R*>(p));
   }
   /// The same for record structs that name their file (R::kFile), e.g.
   /// archive.rec<MsgNmbrRecord>().
   template <class R>
-    requires requires { R::kFile; }
-  R& rec() {
-    return rec<R>(R::kFile);
-  }
+  requires requires { R::kFile; }
+  R& rec() { return rec<R>(R::kFile); }
 
  private:
   UserChannel* channel_;

@@ -23,16 +23,16 @@ constexpr uint32_t kFirstIdentifier = 250'000;
 
 /// One catalogue entry as the callers outside the store see it.
 struct DatabaseInfo {
-  uint32_t id = 0;              // FOR:ID
-  std::string description;      // FOR:DESCRIPTION
-  uint8_t type = 0;             // FOR:TYPE (dbkind:: of store/records.h)
-  uint32_t dirNumber = 0;       // FOR:DIRNUMBER
-  uint32_t msgCount = 0;        // FOR:MSGCOUNT
-  bool noImport = false;        // FOR:NOIMPORT
-  bool noDir = false;           // FOR:NODIR
-  int32_t created = 0;          // FOR:CREATED
-  uint32_t personId = 0;        // FOR:PERSONID
-  std::string mailAddress;      // FOR:MAILADDRESS
+  uint32_t id = 0;                           // FOR:ID
+  std::string description;                   // FOR:DESCRIPTION
+  uint8_t type = 0;                          // FOR:TYPE (dbkind:: of store/records.h)
+  uint32_t dirNumber = 0;                    // FOR:DIRNUMBER
+  uint32_t msgCount = 0;                     // FOR:MSGCOUNT
+  bool noImport = false;                     // FOR:NOIMPORT
+  bool noDir = false;                        // FOR:NODIR
+  int32_t created = 0;                       // FOR:CREATED
+  uint32_t personId = 0;                     // FOR:PERSONID
+  std::string mailAddress;                   // FOR:MAILADDRESS
   std::array<std::string, 10> altAddresses;  // FOR:ALTADDRESS
 };
 

@@ -48,7 +48,8 @@ uint32_t nextNr(Archive& a) {
     }
     f->unlock();
   }
-  if (result == 0) reportGeneratorFailure(a, f->errorText().empty() ? "Error no " + std::to_string(rc) : f->errorText());
+  if (result == 0)
+    reportGeneratorFailure(a, f->errorText().empty() ? "Error no " + std::to_string(rc) : f->errorText());
   opClose(a, open_mode::kRelease, {file::kControl});
   return result;
 }
@@ -68,7 +69,9 @@ bool takeIdCounter(Archive& a, int waitSeconds) {
   return false;
 }
 
-uint32_t drawId(Archive& a) { return a.idCounter.taken ? a.idCounter.next++ : 0; }
+uint32_t drawId(Archive& a) {
+  return a.idCounter.taken ? a.idCounter.next++ : 0;
+}
 
 bool releaseIdCounter(Archive& a) {
   if (!a.idCounter.taken) return true;

@@ -34,7 +34,8 @@ uint32_t nextDirNumber(Archive& a) {
   RecordFile* f = a.file(file::kForums);
   ForumsRecord& rec = a.rec<ForumsRecord>();
   uint32_t n = 1;
-  if (f->setStart(ForumsRecord::kDirKey) == err::kNone && f->previous(&rec) == err::kNone) n = rec.dirNumber + 1;
+  if (f->setStart(ForumsRecord::kDirKey) == err::kNone && f->previous(&rec) == err::kNone)
+    n = rec.dirNumber + 1;
   std::error_code ec;
   while (std::filesystem::exists(a.fileDir + "/F" + std::to_string(n), ec)) ++n;
   return n;
@@ -57,7 +58,8 @@ uint32_t addOwner(Archive& a, const std::string& name, const std::string& addres
 }  // namespace
 
 uint32_t registerDatabase(Archive& a, const NewDatabase& db) {
-  const std::string name = trimmed(db.description);
+  // The name as the catalogue keeps it: cut to its width, without outer blanks.
+  const std::string name = trimmed(trimmed(db.description).substr(0, ForumsRecord().description.width()));
   if (name.empty() || db.type < dbkind::kForum || db.type > dbkind::kNewsgroup) {
     a.channel().message("Warning!", "A database needs a name and a kind!");
     return 0;

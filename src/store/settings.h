@@ -131,11 +131,27 @@ bool ensureNeoTexts(Archive& a);
 
 // --- start of an installation ----------------------------------------------------
 
+/// What startArchive found about the saved root paths.
+struct StartResult {
+  bool databaseRootMissing = false;   // setting 18 names a directory that no longer exists
+  bool wordIndexRootMissing = false;  // option 44 names a directory that no longer exists
+  bool ok() const { return !databaseRootMissing && !wordIndexRootMissing; }
+};
+
 /// Makes an installation usable at Archive::net: creates the configuration
-/// directory, loads the general settings, paths, display settings, import
-/// directory and word-index options (adding missing records), creates the
-/// temporary and database roots, and fills the text store when it is missing.
+/// and temporary directories, loads the general settings, paths, display
+/// settings, import directory and word-index options (adding missing
+/// records), and fills the text store when it is missing. The database root
+/// is created when it is the data root itself; a saved root elsewhere that no
+/// longer exists is not created but reported in the result, so the caller
+/// can ask for the path (newPath) instead of filling an empty directory.
 /// Halts where the files cannot be opened or repaired.
-void startArchive(Archive& a);
+StartResult startArchive(Archive& a);
+
+/// NewPath's save step: `which` 1 is the database root (setting 18), 2 the
+/// word-index root (option 44). A path that differs from the current one
+/// (letter case ignored) is created, made current and saved. False when the
+/// path is not absolute or cannot be saved.
+bool newPath(Archive& a, int which, const std::string& path);
 
 }  // namespace vn::store

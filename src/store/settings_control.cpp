@@ -61,6 +61,8 @@ void setBlockText(uint8_t* block, std::size_t place, std::size_t width, const st
   std::memset(block + place + n, ' ', width - n);
 }
 
-void reportSaveFailure(Archive& a) { a.channel().message(callNeo(a, 27), callNeo(a, 28)); }
+void reportSaveFailure(Archive& a) {
+  a.channel().message(callNeo(a, 27), callNeo(a, 28));
+}
 
 }  // namespace vn::store

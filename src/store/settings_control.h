@@ -35,7 +35,9 @@ inline int32_t blockLong(const uint8_t* block, std::size_t place) {
   std::memcpy(&v, block + place, sizeof v);
   return v;
 }
-inline void setBlockLong(uint8_t* block, std::size_t place, int32_t v) { std::memcpy(block + place, &v, sizeof v); }
+inline void setBlockLong(uint8_t* block, std::size_t place, int32_t v) {
+  std::memcpy(block + place, &v, sizeof v);
+}
 /// The text of `width` bytes at `place`, without trailing blanks and zeros.
 std::string blockText(const uint8_t* block, std::size_t place, std::size_t width);
 /// Stores `text` cut to `width` bytes and padded with blanks.

@@ -6,9 +6,9 @@
 // ISO formats ("yyyy-mm-dd", "hh:mm") stand in for it.
 
 #include <ctime>
+#include <iomanip>
 #include <locale>
 #include <sstream>
-#include <iomanip>
 
 #include "store/date_serial.h"
 #include "store/settings.h"
@@ -21,7 +21,7 @@ constexpr const char* kWindowsSetting = "Windows setting";
 
 // The user's locale, or nullptr when it is the C/POSIX locale or unknown.
 const std::locale* userLocale() {
-  static const std::locale* loc = [] () -> const std::locale* {
+  static const std::locale* loc = []() -> const std::locale* {
     try {
       static const std::locale l("");
       if (l.name() == "C" || l.name() == "POSIX") return nullptr;

@@ -25,18 +25,31 @@ struct NumericSetting {
 constexpr int32_t kToday = -1;
 
 constexpr std::array<NumericSetting, 16> kGeneral{{
-    {2, 0, 1},    {3, 4, 15},   {4, 8, 1},    {5, 12, kToday}, {6, 16, 0},  {9, 28, 1},
-    {10, 32, 17}, {11, 36, 0},  {12, 40, 17}, {13, 44, 7},     {16, 48, 2}, {19, 156, 0},
-    {61, 56, 1},  {62, 60, 1},  {63, 64, 3},  {66, 200, 1},
+    {2, 0, 1},
+    {3, 4, 15},
+    {4, 8, 1},
+    {5, 12, kToday},
+    {6, 16, 0},
+    {9, 28, 1},
+    {10, 32, 17},
+    {11, 36, 0},
+    {12, 40, 17},
+    {13, 44, 7},
+    {16, 48, 2},
+    {19, 156, 0},
+    {61, 56, 1},
+    {62, 60, 1},
+    {63, 64, 3},
+    {66, 200, 1},
 }};
 
 // Display settings (record 9): numeric settings first, then four fonts of a
 // 32-byte name and a 4-byte size each (settings 33 to 36).
 constexpr std::array<NumericSetting, 24> kDisplay{{
-    {22, 0, 255},  {23, 4, 12632256}, {24, 8, 8388608}, {25, 12, 255}, {26, 16, 4}, {27, 20, 4},
-    {28, 24, 4},   {29, 28, 4},       {30, 32, 4},      {32, 36, 0},   {37, 40, 0}, {38, 44, 2},
-    {39, 48, 2},   {40, 52, 0},       {42, 56, 0},      {46, 60, 0},   {47, 64, 0}, {48, 68, 0},
-    {57, 72, 0},   {58, 76, 78},      {59, 80, 1},      {60, 84, 0},   {64, 88, 0}, {65, 92, 0},
+    {22, 0, 255}, {23, 4, 12632256}, {24, 8, 8388608}, {25, 12, 255}, {26, 16, 4}, {27, 20, 4},
+    {28, 24, 4},  {29, 28, 4},       {30, 32, 4},      {32, 36, 0},   {37, 40, 0}, {38, 44, 2},
+    {39, 48, 2},  {40, 52, 0},       {42, 56, 0},      {46, 60, 0},   {47, 64, 0}, {48, 68, 0},
+    {57, 72, 0},  {58, 76, 78},      {59, 80, 1},      {60, 84, 0},   {64, 88, 0}, {65, 92, 0},
 }};
 constexpr std::size_t kFontPlace = 96, kFontNameWidth = 32, kFontEntry = 36;
 constexpr const char* kDefaultFont = "Arial";
@@ -52,7 +65,9 @@ const NumericSetting* findSetting(const std::array<NumericSetting, N>& table, in
   return nullptr;
 }
 
-bool isFont(int setting) { return setting >= 33 && setting <= 36; }
+bool isFont(int setting) {
+  return setting >= 33 && setting <= 36;
+}
 
 template <std::size_t N>
 void applyDefaults(uint8_t* block, const std::array<NumericSetting, N>& table) {
@@ -72,7 +87,8 @@ bool loadBlock(Archive& a, uint8_t id, uint8_t* block, uint32_t addedNextNumber)
     rc = addControl(a, id, addedNextNumber, zero);
     if (rc == err::kNone) rc = readControl(a, id);
   }
-  if (rc == err::kNone) std::copy_n(a.rec<ControlRecord>().ctlGroup.begin(), SettingsState::kBlockSize, block);
+  if (rc == err::kNone)
+    std::copy_n(a.rec<ControlRecord>().ctlGroup.begin(), SettingsState::kBlockSize, block);
   opClose(a, open_mode::kRelease, {file::kControl});
   return rc == err::kNone;
 }
@@ -139,8 +155,8 @@ bool saveImportDir(Archive& a) {
 // Set (write) or get (read) one numeric setting of `block`, or a font of
 // the display block.
 template <std::size_t N>
-void access(Archive& a, uint8_t* block, const std::array<NumericSetting, N>& table, bool hasFonts, int setting,
-            bool write, int32_t* value, std::string* text) {
+void access(Archive& a, uint8_t* block, const std::array<NumericSetting, N>& table, bool hasFonts,
+            int setting, bool write, int32_t* value, std::string* text) {
   if (const NumericSetting* s = findSetting(table, setting)) {
     if (!value) return;
     if (write)
@@ -247,6 +263,8 @@ bool autoPath(Archive& a, int operation, int setting, std::string* text) {
     }
     case 2:
       if (!text || text->size() > kPathWidth) return false;  // a cut path would name another directory
+      // The word index lies with the databases unless placed elsewhere.
+      if (setting == 18 && a.masIdxPath == a.fileDir) a.masIdxPath = *text;
       (setting == 17 ? a.tempDir : a.fileDir) = *text;
       return true;
     case 3:

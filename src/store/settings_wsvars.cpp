@@ -14,9 +14,9 @@ namespace {
 
 // Places of the options in the block of record 10.
 constexpr std::size_t kDirPlace = 0, kDirWidth = 100;  // 44
-constexpr std::size_t kIndexNumbersPlace = 100;         // 49
-constexpr std::size_t kMatchLimitPlace = 101;           // 50
-constexpr std::size_t kFirstBytePlace = 105;            // 51 to 56
+constexpr std::size_t kIndexNumbersPlace = 100;        // 49
+constexpr std::size_t kMatchLimitPlace = 101;          // 50
+constexpr std::size_t kFirstBytePlace = 105;           // 51 to 56
 constexpr int32_t kDefaultMatchLimit = 10000;
 
 // Default of each byte option 49, 51 .. 56.
@@ -67,11 +67,14 @@ bool load(Archive& a) {
   return true;
 }
 
-bool isOption(int option) { return option == 44 || option == 50 || option == 49 || (option >= 51 && option <= 56); }
+bool isOption(int option) {
+  return option == 44 || option == 50 || option == 49 || (option >= 51 && option <= 56);
+}
 
 }  // namespace
 
-bool wsVars(Archive& a, int operation, int option, std::string* text, uint8_t* byteValue, int32_t* longValue) {
+bool wsVars(Archive& a, int operation, int option, std::string* text, uint8_t* byteValue,
+            int32_t* longValue) {
   SettingsState& s = a.settings;
   uint8_t* block = s.wordIndex.data();
   switch (operation) {
@@ -124,7 +127,9 @@ bool wsVars(Archive& a, int operation, int option, std::string* text, uint8_t* b
 namespace {
 constexpr uint8_t kFirstTableRecord = 11;
 constexpr std::size_t kPieces = 6, kPiece = 200;
-std::size_t pieceSize(std::size_t i) { return i + 1 < kPieces ? kPiece : 1024 - kPiece * (kPieces - 1); }
+std::size_t pieceSize(std::size_t i) {
+  return i + 1 < kPieces ? kPiece : 1024 - kPiece * (kPieces - 1);
+}
 }  // namespace
 
 bool loadCharTables(Archive& a, CharTables* tables, const CharTables& defaults) {
@@ -152,7 +157,8 @@ bool saveCharTables(Archive& a, const CharTables& tables) {
   bool ok = true;
   for (std::size_t i = 0; i < kPieces && ok; ++i) {
     ok = writeControlBlock(a, static_cast<uint8_t>(kFirstTableRecord + i),
-                           std::span<const uint8_t>(tables.data() + i * kPiece, pieceSize(i)), msg_mode::kSilent);
+                           std::span<const uint8_t>(tables.data() + i * kPiece, pieceSize(i)),
+                           msg_mode::kSilent);
   }
   opClose(a, open_mode::kRelease, {file::kControl});
   if (!ok) reportSaveFailure(a);

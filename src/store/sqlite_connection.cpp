@@ -36,15 +36,22 @@ int engineCode(int sqliteCode) {
   switch (sqliteCode & 0xff) {
     case SQLITE_OK:
     case SQLITE_DONE:
-    case SQLITE_ROW: return err::kNone;
-    case SQLITE_NOTADB: return err::kLayoutDiffers;
-    case SQLITE_CONSTRAINT: return err::kDuplicateKey;
+    case SQLITE_ROW:
+      return err::kNone;
+    case SQLITE_NOTADB:
+      return err::kLayoutDiffers;
+    case SQLITE_CONSTRAINT:
+      return err::kDuplicateKey;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return err::kRecordHeld;
-    case SQLITE_NOMEM: return err::kOutOfMemory;
+    case SQLITE_LOCKED:
+      return err::kRecordHeld;
+    case SQLITE_NOMEM:
+      return err::kOutOfMemory;
     case SQLITE_PERM:
-    case SQLITE_READONLY: return err::kAccessDenied;
-    default: return err::kDriverError;
+    case SQLITE_READONLY:
+      return err::kAccessDenied;
+    default:
+      return err::kDriverError;
   }
 }
 

@@ -22,9 +22,9 @@ class SqliteRecordFile;
 
 struct Connection {
   sqlite3* db = nullptr;
-  SqliteRecordFile* owner = nullptr;         // the file whose home this is (main)
-  std::vector<SqliteRecordFile*> guests;     // files attached here
-  bool bufferTxn = false;                    // a write transaction of buffered mode is open
+  SqliteRecordFile* owner = nullptr;      // the file whose home this is (main)
+  std::vector<SqliteRecordFile*> guests;  // files attached here
+  bool bufferTxn = false;                 // a write transaction of buffered mode is open
 };
 
 /// Busy timeout of ordinary operations: how long a statement waits for

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <tuple>
 
 #include "store/lock_file.h"
 #include "store/sqlite_connection.h"
@@ -51,8 +53,10 @@ int createTables(sqlite3* db, const TableLayout& layout, std::string* text) {
     rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
     sqlite3_finalize(st);
   }
-  if (rc == SQLITE_OK) rc = execSql(db, "COMMIT", text);
-  else *text = sqlite3_errmsg(db);
+  if (rc == SQLITE_OK)
+    rc = execSql(db, "COMMIT", text);
+  else
+    *text = sqlite3_errmsg(db);
   return rc;
 }
 
@@ -85,7 +89,8 @@ int SqliteEngine::create(const FileDesc& desc, const std::string& path, std::str
   const TableLayout layout(desc);
   if (!layout.fault().empty()) return text = layout.fault(), done(err::kBadFieldType);
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && findOpen(*state_, st)) return text = "the file is open", done(err::kAlreadyOpen);
+  if (::stat(path.c_str(), &st) == 0 && findOpen(*state_, st))
+    return text = "the file is open", done(err::kAlreadyOpen);
 
   // Nobody else may have the file open while it is replaced.
   auto lockFile = LockFile::forRecordFile(path);
@@ -98,13 +103,14 @@ int SqliteEngine::create(const FileDesc& desc, const std::string& path, std::str
     ~Unlock() { f.unlock(LockFile::kSharingByte, owner); }
   } unlock{*lockFile, &token};
 
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-    return text = "cannot replace " + path, done(errno == EACCES || errno == EPERM ? err::kAccessDenied
-                                                                                 : err::kDriverError);
-  ::unlink((path + "-journal").c_str());
+  // The new file is built under another name and renamed over the old one,
+  // so that a crash leaves either the old file or the complete new one.
+  const std::string building = path + ".new";
+  ::unlink(building.c_str());
+  ::unlink((building + "-journal").c_str());
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc = sqlite3_open_v2(building.c_str(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc == SQLITE_OK && !desc.password.empty())
     rc = execSql(db, "PRAGMA key = \"" + rawKeyFor(desc.password) + "\"", &text);
   else if (rc != SQLITE_OK)
@@ -112,11 +118,19 @@ int SqliteEngine::create(const FileDesc& desc, const std::string& path, std::str
   if (rc == SQLITE_OK) rc = configureDatabase(db, "main", desc.dir == DirClass::Temp, &text);
   if (rc == SQLITE_OK) rc = createTables(db, layout, &text);
   sqlite3_close_v2(db);
+  ::unlink((building + "-journal").c_str());
   if (rc != SQLITE_OK) {
-    ::unlink(path.c_str());
+    ::unlink(building.c_str());
     const int code = ::access(directoryOf(path).c_str(), W_OK) != 0 ? err::kAccessDenied : engineCode(rc);
     return done(code == err::kNone ? err::kDriverError : code);
   }
+  if (::rename(building.c_str(), path.c_str()) != 0) {
+    text = "cannot replace " + path + ": " + std::strerror(errno);
+    const int code = errno == EACCES || errno == EPERM ? err::kAccessDenied : err::kDriverError;
+    ::unlink(building.c_str());
+    return done(code);
+  }
+  ::unlink((path + "-journal").c_str());  // belonged to the replaced file
   return done(0);
 }
 
@@ -154,9 +168,13 @@ std::unique_ptr<RecordFile> SqliteEngine::open(const FileDesc& desc, const std::
 }
 
 // The files of a transaction are gathered on the home connection of one of
-// them (the first that is not a temporary file, so that SQLite's master
-// journal lies beside durable files); every other file there is sent home,
-// so that BEGIN IMMEDIATE locks exactly the named files.
+// them; every other file there is sent home, so that BEGIN IMMEDIATE locks
+// exactly the named files. SQLite takes the write locks one database after
+// the other (main first, then in the order of attachment) and waits for each
+// while holding the earlier ones, so every process takes them in one global
+// order: durable files before temporary ones (which also puts the master
+// journal beside durable files), then by device and inode. Two transactions
+// over the same files can then never wait for each other in a circle.
 int SqliteEngine::begin(int timeoutSeconds, std::span<RecordFile* const> files) {
   if (state_->txnConn) return fail(err::kDriverError, "a transaction is already open");
   if (files.empty() || files.size() > 10) return fail(err::kDriverError, "a transaction takes 1 to 10 files");
@@ -167,19 +185,26 @@ int SqliteEngine::begin(int timeoutSeconds, std::span<RecordFile* const> files) 
       return fail(err::kDriverError, "the file was not opened by this engine");
     if (std::find(named.begin(), named.end(), file) == named.end()) named.push_back(file);
   }
-  SqliteRecordFile* primary = named.front();
-  for (SqliteRecordFile* f : named)
-    if (!f->temporary()) {
-      primary = f;
-      break;
-    }
-  Connection* target = primary->home();
+  std::sort(named.begin(), named.end(), [](const SqliteRecordFile* a, const SqliteRecordFile* b) {
+    return std::make_tuple(a->temporary(), a->device(), a->inode()) <
+           std::make_tuple(b->temporary(), b->device(), b->inode());
+  });
+  Connection* target = named.front()->home();
   std::string text;
   for (SqliteRecordFile* f : named)
     if (int rc = f->commitBuffer(&text)) return fail(engineCode(rc), text);
+  // Guests that are not named go home; so do all guests when the named ones
+  // are not attached in lock order.
+  const std::vector<SqliteRecordFile*> wanted(named.begin() + 1, named.end());
+  bool inOrder = true;
+  for (std::size_t i = 0, w = 0; i < target->guests.size(); ++i) {
+    const auto it = std::find(wanted.begin(), wanted.end(), target->guests[i]);
+    if (it == wanted.end()) continue;
+    if (static_cast<std::size_t>(it - wanted.begin()) != w++) inOrder = false;
+  }
   for (std::size_t i = target->guests.size(); i-- > 0;) {
     SqliteRecordFile* guest = target->guests[i];
-    if (std::find(named.begin(), named.end(), guest) == named.end())
+    if (!inOrder || std::find(wanted.begin(), wanted.end(), guest) == wanted.end())
       if (int rc = guest->moveTo(guest->home(), &text)) return fail(engineCode(rc), text);
   }
   for (SqliteRecordFile* f : named)
@@ -227,6 +252,8 @@ int SqliteEngine::rollback() {
   return 0;
 }
 
-std::unique_ptr<Engine> makeSqliteEngine() { return std::make_unique<SqliteEngine>(); }
+std::unique_ptr<Engine> makeSqliteEngine() {
+  return std::make_unique<SqliteEngine>();
+}
 
 }  // namespace vn::store

@@ -17,10 +17,10 @@ struct Connection;
 /// State shared by an engine and its open files (files may outlive the
 /// Engine object that opened them).
 struct EngineState {
-  std::vector<SqliteRecordFile*> files;      // every open file
-  Connection* txnConn = nullptr;             // connection of the open transaction
-  std::vector<SqliteRecordFile*> txnFiles;   // files named by begin()
-  int nextSchema = 1;                        // for g<n> schema names of guests
+  std::vector<SqliteRecordFile*> files;     // every open file
+  Connection* txnConn = nullptr;            // connection of the open transaction
+  std::vector<SqliteRecordFile*> txnFiles;  // files named by begin()
+  int nextSchema = 1;                       // for g<n> schema names of guests
 
   /// Ends the open transaction (commit or rollback); returns the SQLite code.
   int endTransaction(bool commit, std::string* text);
@@ -32,8 +32,8 @@ class SqliteEngine final : public Engine {
   ~SqliteEngine() override;
 
   int create(const FileDesc& desc, const std::string& path, std::string* errorText) override;
-  std::unique_ptr<RecordFile> open(const FileDesc& desc, const std::string& path, Access access, Sharing sharing,
-                                   int* error, std::string* errorText) override;
+  std::unique_ptr<RecordFile> open(const FileDesc& desc, const std::string& path, Access access,
+                                   Sharing sharing, int* error, std::string* errorText) override;
   int begin(int timeoutSeconds, std::span<RecordFile* const> files) override;
   int commit() override;
   int rollback() override;

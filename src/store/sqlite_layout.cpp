@@ -9,21 +9,31 @@ namespace vn::store {
 
 namespace {
 
-bool isNumber(FieldType t) { return t != FieldType::String; }
+bool isNumber(FieldType t) {
+  return t != FieldType::String;
+}
 
 const char* typeName(FieldType t) {
   switch (t) {
-    case FieldType::Byte: return "byte";
-    case FieldType::Long: return "long";
-    case FieldType::ULong: return "ulong";
-    case FieldType::String: return "string";
-    case FieldType::Date: return "date";
-    case FieldType::Time: return "time";
+    case FieldType::Byte:
+      return "byte";
+    case FieldType::Long:
+      return "long";
+    case FieldType::ULong:
+      return "ulong";
+    case FieldType::String:
+      return "string";
+    case FieldType::Date:
+      return "date";
+    case FieldType::Time:
+      return "time";
   }
   return "?";
 }
 
-std::size_t numberSize(FieldType t) { return t == FieldType::Byte ? 1 : 4; }
+std::size_t numberSize(FieldType t) {
+  return t == FieldType::Byte ? 1 : 4;
+}
 
 // The text of a blank-padded string without its trailing blanks.
 std::size_t trimmedLength(const char* p, std::size_t width) {
@@ -42,7 +52,8 @@ void bindFolded(sqlite3_stmt* st, int param, const char* p, std::size_t width) {
     heap.resize(n);
     out = heap.data();
   }
-  for (std::size_t i = 0; i < n; ++i) out[i] = (p[i] >= 'a' && p[i] <= 'z') ? static_cast<char>(p[i] - 32) : p[i];
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = (p[i] >= 'a' && p[i] <= 'z') ? static_cast<char>(p[i] - 32) : p[i];
   sqlite3_bind_text(st, param, out, static_cast<int>(n), SQLITE_TRANSIENT);
 }
 
@@ -58,7 +69,8 @@ TableLayout::TableLayout(const FileDesc& desc) : desc_(&desc) {
                   std::to_string(fd.count) + ";";
     const uint16_t count = std::max<uint16_t>(fd.count, 1);
     const uint16_t elementSize = isNumber(fd.type) ? numberSize(fd.type) : fd.width;
-    if (isNumber(fd.type) == false && fd.width == 0) fault_ = "string field " + std::string(fd.name) + " has no width";
+    if (isNumber(fd.type) == false && fd.width == 0)
+      fault_ = "string field " + std::string(fd.name) + " has no width";
     if (fd.offset + std::size_t(elementSize) * count > desc.recordSize)
       fault_ = "field " + std::string(fd.name) + " lies outside the record";
     for (uint16_t e = 0; e < count; ++e) {
@@ -84,7 +96,8 @@ TableLayout::TableLayout(const FileDesc& desc) : desc_(&desc) {
       auto& hidden = isNumber(fd.type) ? negated_ : folded_;
       if (c.descending && !isNumber(fd.type))
         fault_ = "key " + std::string(k.name) + " has a descending string component";
-      if ((c.descending || !isNumber(fd.type)) && std::find(hidden.begin(), hidden.end(), c.field) == hidden.end())
+      if ((c.descending || !isNumber(fd.type)) &&
+          std::find(hidden.begin(), hidden.end(), c.field) == hidden.end())
         hidden.push_back(c.field);
     }
     signature_ += ";";
@@ -111,12 +124,8 @@ std::string TableLayout::createTablesSql(const std::string& schema) const {
 }
 
 std::string TableLayout::createIndexSql(const std::string& schema, int key) const {
-  const KeyDesc& k = desc_->keys[key];
-  std::string sql = std::string("CREATE ") + (k.unique ? "UNIQUE " : "") + "INDEX " + schema + ".k" +
-                    std::to_string(key) + " ON rec(";
-  for (std::size_t i = 0; i < k.components.size(); ++i)
-    sql += (i ? ", " : "") + componentColumn(k.components[i]);
-  return sql + ")";
+  return std::string("CREATE ") + (desc_->keys[key].unique ? "UNIQUE " : "") + "INDEX " + schema + ".k" +
+         std::to_string(key) + " ON rec(" + keyColumns(key) + ")";
 }
 
 std::string TableLayout::dropIndexSql(const std::string& schema, int key) const {
@@ -141,14 +150,15 @@ std::string TableLayout::orderColumns(int key, bool descending) const {
 
 std::string TableLayout::keyEquality(int key) const {
   std::string s;
-  for (const KeyComponent& c : desc_->keys[key].components) s += (s.empty() ? "" : " AND ") + componentColumn(c) + " = ?";
+  for (const KeyComponent& c : desc_->keys[key].components)
+    s += (s.empty() ? "" : " AND ") + componentColumn(c) + " = ?";
   return s;
 }
 
-std::string TableLayout::keyTuple(int key) const {
+std::string TableLayout::keyColumns(int key) const {
   std::string s;
-  for (const KeyComponent& c : desc_->keys[key].components) s += (s.empty() ? "(" : ", ") + componentColumn(c);
-  return s + ")";
+  for (const KeyComponent& c : desc_->keys[key].components) s += (s.empty() ? "" : ", ") + componentColumn(c);
+  return s;
 }
 
 std::string TableLayout::keyPlaceholders(int key) const {
@@ -181,7 +191,8 @@ std::string TableLayout::updateSql(const std::string& schema, bool withMemo) con
 int64_t TableLayout::numberAt(const void* rec, FieldType type, uint32_t offset) const {
   const char* p = static_cast<const char*>(rec) + offset;
   switch (type) {
-    case FieldType::Byte: return static_cast<uint8_t>(*p);
+    case FieldType::Byte:
+      return static_cast<uint8_t>(*p);
     case FieldType::ULong: {
       uint32_t v;
       std::memcpy(&v, p, 4);
@@ -201,8 +212,8 @@ int TableLayout::bindRecord(sqlite3_stmt* st, int first, const void* rec) const 
     if (isNumber(c.type))
       sqlite3_bind_int64(st, first++, numberAt(rec, c.type, c.offset));
     else
-      sqlite3_bind_text(st, first++, base + c.offset, static_cast<int>(trimmedLength(base + c.offset, c.width)),
-                        SQLITE_STATIC);
+      sqlite3_bind_text(st, first++, base + c.offset,
+                        static_cast<int>(trimmedLength(base + c.offset, c.width)), SQLITE_STATIC);
   }
   for (uint16_t f : negated_) {
     const FieldDesc& fd = desc_->fields[f];

@@ -57,16 +57,16 @@ class TableLayout {
   std::string orderColumns(int key, bool descending) const;
   /// "c4 = ? AND n0 = ?": equality on every component of a key.
   std::string keyEquality(int key) const;
+  /// "u4, n0": the columns of a key's components.
+  std::string keyColumns(int key) const;
   /// "(u4, n0)": the key's components as a row value.
-  std::string keyTuple(int key) const;
+  std::string keyTuple(int key) const { return "(" + keyColumns(key) + ")"; }
   /// "(?, ?)" matching keyTuple.
   std::string keyPlaceholders(int key) const;
   std::string insertSql(const std::string& schema, bool withMemo) const;
   /// UPDATE ... WHERE rowid = ? (the rowid is the last parameter).
   std::string updateSql(const std::string& schema, bool withMemo) const;
 
-  /// Number of parameters bindRecord() fills (memo excluded).
-  int boundColumns() const { return static_cast<int>(columns_.size() + negated_.size() + folded_.size()); }
   /// Binds the record's columns (and negated columns) from parameter `first`.
   /// Returns the next free parameter index.
   int bindRecord(sqlite3_stmt* st, int first, const void* rec) const;

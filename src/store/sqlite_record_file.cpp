@@ -20,6 +20,9 @@ namespace {
 constexpr int kFirstBatch = 8;
 constexpr int kMaxBatch = 512;
 constexpr int kMaxMemoBatch = 32;
+// A batch older than this is read again, so that a cursor kept for a while
+// sees what other users changed meanwhile.
+constexpr auto kBatchLifetime = std::chrono::milliseconds(500);
 
 // Resets a statement when the scope ends, so that no statement (and no read
 // lock) stays open between calls.
@@ -87,7 +90,8 @@ int SqliteRecordFile::failSql(int rc) {
 sqlite3_stmt* SqliteRecordFile::statement(int slot, const std::string& sql) {
   if (slot >= static_cast<int>(statements_.size())) statements_.resize(slot + 1, nullptr);
   sqlite3_stmt*& st = statements_[slot];
-  if (!st && sqlite3_prepare_v2(host_->db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
+  if (!st &&
+      sqlite3_prepare_v2(host_->db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
     failSql(sqlite3_errcode(host_->db));
     st = nullptr;
   }
@@ -102,22 +106,36 @@ sqlite3_stmt* SqliteRecordFile::getStatement(int key, bool memo) {
 }
 
 sqlite3_stmt* SqliteRecordFile::scanStatement(int order, Scan scan, bool memo) {
-  const int slot = kFixedSlots + layout_.keyCount() * 2 + ((order + 1) * kScanKinds + scan) * 2 + (memo ? 1 : 0);
+  const int slot =
+      kFixedSlots + layout_.keyCount() * 2 + ((order + 1) * kScanKinds + scan) * 2 + (memo ? 1 : 0);
   if (slot < static_cast<int>(statements_.size()) && statements_[slot]) return statements_[slot];
   const bool backward = scan == kFromEnd || scan == kGroupBefore || scan == kBefore;
   const std::string group = order >= 0 ? layout_.keyEquality(order) + " AND " : std::string();
   std::string where, orderBy = layout_.orderColumns(order, backward);
   switch (scan) {
     case kFromStart:
-    case kFromEnd: break;
-    case kGroupAfter: where = group + "rowid > ?"; break;
-    case kGroupFrom: where = group + "rowid >= ?"; break;
-    case kGroupBefore: where = group + "rowid < ?"; break;
-    case kAfter: where = layout_.keyTuple(order) + " > " + layout_.keyPlaceholders(order); break;
-    case kBefore: where = layout_.keyTuple(order) + " < " + layout_.keyPlaceholders(order); break;
-    case kScanKinds: break;
+    case kFromEnd:
+      break;
+    case kGroupAfter:
+      where = group + "rowid > ?";
+      break;
+    case kGroupFrom:
+      where = group + "rowid >= ?";
+      break;
+    case kGroupBefore:
+      where = group + "rowid < ?";
+      break;
+    case kAfter:
+      where = layout_.keyTuple(order) + " > " + layout_.keyPlaceholders(order);
+      break;
+    case kBefore:
+      where = layout_.keyTuple(order) + " < " + layout_.keyPlaceholders(order);
+      break;
+    case kScanKinds:
+      break;
   }
-  if (scan == kGroupAfter || scan == kGroupFrom || scan == kGroupBefore) orderBy = backward ? "rowid DESC" : "rowid";
+  if (scan == kGroupAfter || scan == kGroupFrom || scan == kGroupBefore)
+    orderBy = backward ? "rowid DESC" : "rowid";
   return statement(slot, "SELECT " + layout_.selectList(memo) + " FROM " + table() +
                              (where.empty() ? "" : " WHERE " + where) + " ORDER BY " + orderBy + " LIMIT ?");
 }
@@ -166,8 +184,10 @@ int SqliteRecordFile::openDatabase() {
   }
   sqlite3_finalize(st);
   if (rc != SQLITE_DONE) return failSql(rc);
-  if (layout != layout_.signature()) return fail(err::kLayoutDiffers, "the record layout differs from the file");
-  if (configureDatabase(home_.db, "main", temporary(), &text) != SQLITE_OK) return fail(err::kDriverError, text);
+  if (layout != layout_.signature())
+    return fail(err::kLayoutDiffers, "the record layout differs from the file");
+  if (configureDatabase(home_.db, "main", temporary(), &text) != SQLITE_OK)
+    return fail(err::kDriverError, text);
   keysStale_ = keys != "ok";
   if (keysStale_) return fail(err::kKeysNeedRebuild, "the keys of the file are out of date");
   return ok();
@@ -186,7 +206,8 @@ int SqliteRecordFile::moveTo(Connection* target, std::string* text) {
   if (target == &home_) return 0;
   const std::string schema = "g" + std::to_string(state_->nextSchema++);
   sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(target->db, ("ATTACH DATABASE ? AS " + schema + " KEY ?").c_str(), -1, &st, nullptr);
+  int rc =
+      sqlite3_prepare_v2(target->db, ("ATTACH DATABASE ? AS " + schema + " KEY ?").c_str(), -1, &st, nullptr);
   if (rc == SQLITE_OK) {
     const std::string& key = desc().password.empty() ? std::string() : rawKeyFor(desc().password);
     sqlite3_bind_text(st, 1, path_.c_str(), -1, SQLITE_STATIC);
@@ -310,6 +331,7 @@ int SqliteRecordFile::fetch(bool forward, bool withMemo) {
   batchForward_ = forward;
   batchMemo_ = withMemo;
   batchGen_ = writeGen_;
+  batchTime_ = std::chrono::steady_clock::now();
   batchLimit_ = std::min(batchLimit_ * 4, kMaxBatch);
   return 0;
 }
@@ -319,7 +341,8 @@ int SqliteRecordFile::step(bool forward, void* rec, std::string* memo) {
     memo->clear();
     memo = nullptr;
   }
-  const bool usable = batchGen_ == writeGen_ && batchForward_ == forward && (batchMemo_ || !memo);
+  const bool usable = batchGen_ == writeGen_ && batchForward_ == forward && (batchMemo_ || !memo) &&
+                      std::chrono::steady_clock::now() - batchTime_ < kBatchLifetime;
   if (!usable || (batchNext_ == batchCount_ && !batchEnded_)) {
     if (int rc = fetch(forward, memo != nullptr)) return rc;
   }
@@ -340,8 +363,12 @@ int SqliteRecordFile::step(bool forward, void* rec, std::string* memo) {
   return ok();
 }
 
-int SqliteRecordFile::next(void* rec, std::string* memo) { return step(true, rec, memo); }
-int SqliteRecordFile::previous(void* rec, std::string* memo) { return step(false, rec, memo); }
+int SqliteRecordFile::next(void* rec, std::string* memo) {
+  return step(true, rec, memo);
+}
+int SqliteRecordFile::previous(void* rec, std::string* memo) {
+  return step(false, rec, memo);
+}
 
 int SqliteRecordFile::skip(int n) {
   const int64_t count = n < 0 ? -static_cast<int64_t>(n) : n;
@@ -352,20 +379,19 @@ int SqliteRecordFile::skip(int n) {
 
 // --- direct reads ---------------------------------------------------------------------
 
-int SqliteRecordFile::readRow(sqlite3_stmt* st, void* rec, std::string* memo, Position* pos) {
+void SqliteRecordFile::readRow(sqlite3_stmt* st, void* rec, std::string* memo, Position* pos) {
   layout_.readRecord(st, rec);
   *pos = sqlite3_column_int64(st, layout_.rowidColumn());
   if (memo) {
     const auto* data = static_cast<const char*>(sqlite3_column_blob(st, layout_.memoColumn()));
     memo->assign(data ? data : "", sqlite3_column_bytes(st, layout_.memoColumn()));
   }
-  return 0;
 }
 
 int SqliteRecordFile::readByPosition(Position pos, void* rec, std::string* memo) {
   const bool withMemo = memo && layout_.hasMemo();
   sqlite3_stmt* st = statement(withMemo ? kByPosMemo : kByPos, "SELECT " + layout_.selectList(withMemo) +
-                                                                  " FROM " + table() + " WHERE rowid = ?");
+                                                                   " FROM " + table() + " WHERE rowid = ?");
   if (!st) return error_;
   ResetOnExit reset{st};
   sqlite3_bind_int64(st, 1, pos);
@@ -432,7 +458,8 @@ int SqliteRecordFile::insert(const void* rec, const std::string* memo) {
   }
   ++writeGen_;
   const int rc = sqlite3_step(st);
-  if ((rc & 0xff) == SQLITE_CONSTRAINT) return fail(err::kDuplicateKey, "a record with this key already exists");
+  if ((rc & 0xff) == SQLITE_CONSTRAINT)
+    return fail(err::kDuplicateKey, "a record with this key already exists");
   if (rc != SQLITE_DONE) return failSql(rc);
   lastRead_ = sqlite3_last_insert_rowid(host_->db);
   return ok();
@@ -476,23 +503,24 @@ int SqliteRecordFile::buildKeys() {
     rc = execSql(db, layout_.dropIndexSql(schema_, k), &text);
     if (rc == SQLITE_OK && desc().keys[k].unique) {
       // Keep the first inserted record of every key value.
-      std::string group = layout_.orderColumns(k, false);
-      group.resize(group.size() - std::string(", rowid").size());
-      rc = execSql(db, "DELETE FROM " + table() + " WHERE rowid NOT IN (SELECT min(rowid) FROM " + table() +
-                           " GROUP BY " + group + ")",
+      rc = execSql(db,
+                   "DELETE FROM " + table() + " WHERE rowid NOT IN (SELECT min(rowid) FROM " + table() +
+                       " GROUP BY " + layout_.keyColumns(k) + ")",
                    &text);
       dropped += sqlite3_changes(db);
     }
     if (rc == SQLITE_OK) rc = execSql(db, layout_.createIndexSql(schema_, k), &text);
   }
   if (rc == SQLITE_OK)
-    rc = execSql(db, "UPDATE " + schema_ + ".vn_meta SET value = 'ok' WHERE name = 'keys'; RELEASE keys", &text);
+    rc = execSql(db, "UPDATE " + schema_ + ".vn_meta SET value = 'ok' WHERE name = 'keys'; RELEASE keys",
+                 &text);
   if (rc != SQLITE_OK) {
     execSql(db, "ROLLBACK TO keys; RELEASE keys", nullptr);
     return fail(engineCode(rc) == err::kDuplicateKey ? err::kDriverError : engineCode(rc), text);
   }
   keysStale_ = false;
-  if (dropped) return fail(err::kDuplicateKey, std::to_string(dropped) + " records with duplicate keys dropped");
+  if (dropped)
+    return fail(err::kDuplicateKey, std::to_string(dropped) + " records with duplicate keys dropped");
   return ok();
 }
 
@@ -508,11 +536,13 @@ int SqliteRecordFile::put(const void* rec, const std::string* memo) {
   int param = layout_.bindRecord(st, 1, rec);
   if (withMemo)
     sqlite3_bind_blob(st, param++, memo->data(),
-                      static_cast<int>(std::min<std::size_t>(memo->size(), desc().memo->maxBytes)), SQLITE_STATIC);
+                      static_cast<int>(std::min<std::size_t>(memo->size(), desc().memo->maxBytes)),
+                      SQLITE_STATIC);
   sqlite3_bind_int64(st, param, lastRead_);
   ++writeGen_;
   const int rc = sqlite3_step(st);
-  if ((rc & 0xff) == SQLITE_CONSTRAINT) return fail(err::kDuplicateKey, "a record with this key already exists");
+  if ((rc & 0xff) == SQLITE_CONSTRAINT)
+    return fail(err::kDuplicateKey, "a record with this key already exists");
   if (rc != SQLITE_DONE) return failSql(rc);
   if (sqlite3_changes(host_->db) == 0) return fail(err::kRecordNotFound, "the record no longer exists");
   return ok();

@@ -7,11 +7,13 @@
 // the value given to setByKey(). next() reads the first record after the
 // boundary, previous() the last one before it, each with index seeks (see
 // Scan below). Rows are fetched in
-// batches that grow from 8 to 512; any write to the file drops the batch and
-// the next step continues from the boundary.
+// batches that grow from 8 to 512; any write to the file through this
+// engine drops the batch, and so does age (other users' writes show up within
+// half a second); the next step then continues from the boundary.
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,6 +72,8 @@ class SqliteRecordFile final : public RecordFile {
 
   // --- used by the engine ---------------------------------------------------
   bool sameFile(dev_t device, ino_t inode) const { return device_ == device && inode_ == inode; }
+  dev_t device() const { return device_; }
+  ino_t inode() const { return inode_; }
   bool temporary() const { return layout_.desc().dir == DirClass::Temp; }
   Connection* home() { return &home_; }
   /// Makes `target` serve this file (attaching or detaching as needed).
@@ -87,7 +91,16 @@ class SqliteRecordFile final : public RecordFile {
   // then the key values beyond it (kAfter, kBefore); each part is one index
   // seek. (SQLite of this version does not seek on a row value that ends in
   // rowid.) Physical order needs only the first part.
-  enum Scan : int { kFromStart, kFromEnd, kGroupAfter, kGroupFrom, kGroupBefore, kAfter, kBefore, kScanKinds };
+  enum Scan : int {
+    kFromStart,
+    kFromEnd,
+    kGroupAfter,
+    kGroupFrom,
+    kGroupBefore,
+    kAfter,
+    kBefore,
+    kScanKinds
+  };
   // Fixed statement slots; key and scan statements follow them.
   enum Slot : int { kInsert, kUpdateMemo, kUpdate, kDelete, kByPos, kByPosMemo, kCount, kFixedSlots };
 
@@ -105,7 +118,7 @@ class SqliteRecordFile final : public RecordFile {
   int fetch(bool forward, bool withMemo);
   int runScan(Scan scan, bool withMemo, int limit, int* n);
   int readByPosition(Position pos, void* rec, std::string* memo);
-  int readRow(sqlite3_stmt* st, void* rec, std::string* memo, Position* pos);
+  void readRow(sqlite3_stmt* st, void* rec, std::string* memo, Position* pos);
   int writeAllowed();
   int ensureBufferTxn();
   int insert(const void* rec, const std::string* memo);
@@ -152,9 +165,10 @@ class SqliteRecordFile final : public RecordFile {
   int batchLimit_ = 8;
   bool batchForward_ = true;
   bool batchMemo_ = false;
-  bool batchEnded_ = false;  // the batch reached the end of the file
+  bool batchEnded_ = false;                          // the batch reached the end of the file
+  std::chrono::steady_clock::time_point batchTime_;  // when the batch was read
   uint64_t batchGen_ = 0;
-  uint64_t writeGen_ = 1;    // batchGen_ == writeGen_ while the batch is valid
+  uint64_t writeGen_ = 1;  // batchGen_ == writeGen_ while the batch is valid
 };
 
 }  // namespace vn::store

@@ -79,7 +79,8 @@ BufferWrite::Status BufferWrite::fail(const char* fileName, bool wordsToo) {
   }
   if (failedFile) {
     user_.message("Warning!", std::string("Unexpected file error:") + failedFile + onMessage);
-    user_.message("Corrupt Data", "Unable to rollback changes.|The data set is corrupt.|Please restore from a backup.");
+    user_.message("Corrupt Data",
+                  "Unable to rollback changes.|The data set is corrupt.|Please restore from a backup.");
     return Status::Corrupt;
   }
   user_.message("Rollback Complete", "Rollback was sucessfull.");

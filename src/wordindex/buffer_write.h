@@ -25,7 +25,8 @@ class BufferWrite {
   enum class Status { Working, Done, RolledBack, Corrupt };
 
   /// `lastMessage` is the message number named in error messages.
-  BufferWrite(WordIndexFiles& files, IndexBuffers& buffers, int batchSize, UserChannel& user, uint32_t lastMessage);
+  BufferWrite(WordIndexFiles& files, IndexBuffers& buffers, int batchSize, UserChannel& user,
+              uint32_t lastMessage);
 
   /// One step of the write.
   Status step();
@@ -41,8 +42,8 @@ class BufferWrite {
   std::size_t wordsPerStep_;
   uint32_t lastMessage_;
   Phase phase_ = Phase::Pairs;
-  std::size_t next_ = 0;          // next pair or dirty word to write
-  uint64_t appended_ = 0;         // pairs appended by this write
+  std::size_t next_ = 0;   // next pair or dirty word to write
+  uint64_t appended_ = 0;  // pairs appended by this write
 };
 
 }  // namespace vn::wordindex

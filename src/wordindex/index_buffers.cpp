@@ -4,7 +4,8 @@
 
 namespace vn::wordindex {
 
-int64_t WordTable::find(std::string_view word, std::size_t hash, const std::vector<std::string>& texts) const {
+int64_t WordTable::find(std::string_view word, std::size_t hash,
+                        const std::vector<std::string>& texts) const {
   if (cells_.empty()) return -1;
   const std::size_t mask = cells_.size() - 1;
   const auto h32 = static_cast<uint32_t>(hash);
@@ -43,7 +44,9 @@ void WordTable::clear() {
   used_ = 0;
 }
 
-int64_t IndexBuffers::find(std::string_view word) const { return table_.find(word, WordHash{}(word), texts_); }
+int64_t IndexBuffers::find(std::string_view word) const {
+  return table_.find(word, WordHash{}(word), texts_);
+}
 
 uint32_t IndexBuffers::insert(std::string_view word, const CachedWord& entry) {
   const auto slot = static_cast<uint32_t>(words_.size());
@@ -62,7 +65,9 @@ void IndexBuffers::pair(uint32_t slot, uint32_t message) {
   pairs_.push_back(uint64_t{w.id} << 32 | message);
 }
 
-void IndexBuffers::sortPairs() { std::sort(pairs_.begin(), pairs_.end()); }
+void IndexBuffers::sortPairs() {
+  std::sort(pairs_.begin(), pairs_.end());
+}
 
 void IndexBuffers::written() {
   for (uint32_t slot : dirty_) {

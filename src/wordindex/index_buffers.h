@@ -21,10 +21,10 @@ namespace vn::wordindex {
 
 struct CachedWord {
   uint32_t id = 0;
-  int32_t count = 0;        // messages containing the word, unwritten pairs included
-  int32_t storedCount = 0;  // WOR:WORDCOUNT as last read or written
-  bool isNew = false;       // to be added to the word list by the next write
-  uint32_t lastMessage = 0; // last message the word was paired with
+  int32_t count = 0;         // messages containing the word, unwritten pairs included
+  int32_t storedCount = 0;   // WOR:WORDCOUNT as last read or written
+  bool isNew = false;        // to be added to the word list by the next write
+  uint32_t lastMessage = 0;  // last message the word was paired with
 };
 
 /// Hash of words that also accepts string_view keys.

@@ -25,9 +25,9 @@ namespace vn::wordindex {
 
 /// One record of the word list.
 struct WordRecord {
-  uint32_t id = 0;     // WOR:WORDID
-  std::string word;    // WOR:THEWORD, upper-cased, at most 40 characters
-  int32_t count = 0;   // WOR:WORDCOUNT
+  uint32_t id = 0;    // WOR:WORDID
+  std::string word;   // WOR:THEWORD, upper-cased, at most 40 characters
+  int32_t count = 0;  // WOR:WORDCOUNT
 };
 
 /// One record of the master index (MAS:SYSID, MAS:WORDID) or of the purge
@@ -89,7 +89,8 @@ class WordIndexFiles {
   virtual int readPairs(WalkPosition* pos, std::size_t max, std::vector<IndexPair>* out, bool* done) = 0;
   /// Up to `max` records backwards in physical order from *pos on (0: from
   /// the last record).
-  virtual int readPairsBackward(WalkPosition* pos, std::size_t max, std::vector<IndexPair>* out, bool* done) = 0;
+  virtual int readPairsBackward(WalkPosition* pos, std::size_t max, std::vector<IndexPair>* out,
+                                bool* done) = 0;
   virtual int emptyPairs() = 0;
 
   // --- purge list -------------------------------------------------------------

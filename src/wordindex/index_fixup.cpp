@@ -13,7 +13,8 @@ int atSavedPosition(WordIndexFiles& files, MessageSource& source, uint32_t posit
 
 }  // namespace
 
-int indexFixup(WordIndexFiles& files, MessageSource& source, uint32_t* position, uint32_t* count, bool recount) {
+int indexFixup(WordIndexFiles& files, MessageSource& source, uint32_t* position, uint32_t* count,
+               bool recount) {
   const uint64_t texts = source.textRecords();
   if (texts == 0) {
     *position = *count = 0;

@@ -23,7 +23,8 @@ enum IndexAdvice : int {
 
 /// `position` and `count` are FOR:LASTMSGID and FOR:RECSLASTTIME, updated in
 /// place.
-int indexFixup(WordIndexFiles& files, MessageSource& source, uint32_t* position, uint32_t* count, bool recount);
+int indexFixup(WordIndexFiles& files, MessageSource& source, uint32_t* position, uint32_t* count,
+               bool recount);
 
 /// "Partial indexing recommended!", "Full indexing needed!" or "No indexing
 /// needed!" (shown under "Recommended Action").

@@ -25,6 +25,7 @@ IndexRun::IndexRun(WordIndexFiles& files, MessageSource& source, UserChannel& us
   params_.batchSize = std::max(params_.batchSize, 1);
   result_.savedPosition = params_.savedPosition;
   result_.indexedCount = params_.indexedCount;
+  result_.wordListNeedsKeyRebuild = params_.wordListNeedsKeyRebuild;
 }
 
 std::string IndexRun::title() const {
@@ -71,16 +72,18 @@ void IndexRun::startRun() {
     return;
   }
   if (params_.full && params_.indexedCount != 0 && files_.pairRecords() > 0 && !user_.unattended()) {
-    const Button answer = user_.ask("Warning",
-                                    "This will DELETE the current Wordlist & Master Index.|All messages in the file "
-                                    "will be indexed.|Are you SURE you want to continue?",
-                                    {Button::Yes, Button::No}, Button::No);
+    const Button answer =
+        user_.ask("Warning",
+                  "This will DELETE the current Wordlist & Master Index.|All messages in the file "
+                  "will be indexed.|Are you SURE you want to continue?",
+                  {Button::Yes, Button::No}, Button::No);
     if (answer != Button::Yes) {
       phase_ = Phase::Done;
       return;
     }
   }
   if (files_.purgeRecords() > 0) {
+    result_.wordListNeedsKeyRebuild = true;
     removal_.emplace(WordRemoval::marked(files_, params_.full));
     phase_ = Phase::MarkedRemoval;
     return;
@@ -91,6 +94,7 @@ void IndexRun::startRun() {
 
 void IndexRun::becomeFull() {
   params_.full = true;
+  result_.wordListNeedsKeyRebuild = true;
   files_.emptyWords();
   files_.emptyPairs();
   files_.emptyPurge();
@@ -155,7 +159,8 @@ void IndexRun::indexBatch() {
     const int rc = source_.next(&msg);
     if (rc != 0) {
       if (rc != store::err::kNotAvailable)
-        user_.message("Warning!", "Unexpected file error:MsgText(Next)||after Message#" + std::to_string(lastMessage_));
+        user_.message("Warning!",
+                      "Unexpected file error:MsgText(Next)||after Message#" + std::to_string(lastMessage_));
       sourceEnded_ = true;
       break;
     }
@@ -211,8 +216,9 @@ bool IndexRun::indexWord(std::string_view word, uint32_t message) {
     } else {
       user_.message("Warning!", "Unexpected file error:Wordlist(Get)||on Message#" + std::to_string(message) +
                                     "|Word=" + std::string(word));
-      user_.message("Corrupt Data",
-                    "There is unwritten data in memory.|The data set is corrupt.|Please restore from a backup.");
+      user_.message(
+          "Corrupt Data",
+          "There is unwritten data in memory.|The data set is corrupt.|Please restore from a backup.");
       for (uint32_t id : toRemove_) files_.appendPurge({0, id});
       files_.flushAll();
       result_.result = 0;
@@ -241,6 +247,7 @@ void IndexRun::startWrite(bool final) {
     return;
   }
   progressText_ = "Flushing Buffers/Building Indexes";
+  result_.wordListNeedsKeyRebuild = true;  // until WOR:by_WordCount is built again
   write_ = std::make_unique<BufferWrite>(files_, buffers_, params_.batchSize, user_, lastMessage_);
   phase_ = Phase::Write;
 }

@@ -31,20 +31,21 @@ namespace vn::wordindex {
 
 /// What the caller passes from the catalogue entry of the database.
 struct IndexRunParams {
-  bool full = false;            // run choice 1; anything else is partial
-  int batchSize = 4;            // messages per step / 250 words / 1,000 pairs
-  uint32_t savedPosition = 0;   // FOR:LASTMSGID (0: none)
-  uint32_t indexedCount = 0;    // FOR:RECSLASTTIME
-  std::string description;      // the database's description, for the title
-  bool scheduled = false;       // started by a scheduled task
+  bool full = false;                     // run choice 1; anything else is partial
+  int batchSize = 4;                     // messages per step / 250 words / 1,000 pairs
+  uint32_t savedPosition = 0;            // FOR:LASTMSGID (0: none)
+  uint32_t indexedCount = 0;             // FOR:RECSLASTTIME
+  bool wordListNeedsKeyRebuild = false;  // FOR:WORDLISTINDEXNEEDSUPDATE
+  std::string description;               // the database's description, for the title
+  bool scheduled = false;                // started by a scheduled task
 };
 
 /// What goes back into the catalogue entry.
 struct IndexRunResult {
-  uint8_t result = 0;                 // 1 finished, 0 not run or failed, 2 options unreadable
+  uint8_t result = 0;  // 1 finished, 0 not run or failed, 2 options unreadable
   uint32_t savedPosition = 0;
   uint32_t indexedCount = 0;
-  bool wordListNeedsKeyRebuild = true;  // FOR:WORDLISTINDEXNEEDSUPDATE
+  bool wordListNeedsKeyRebuild = false;  // FOR:WORDLISTINDEXNEEDSUPDATE
 };
 
 class IndexRun {
@@ -55,7 +56,8 @@ class IndexRun {
 
   /// One step; false once the run has ended.
   bool step();
-  /// Ends the run after the current step (what was read is still written).
+  /// Ends the run after the current step: what was read is still written
+  /// and the saved position covers it.
   void cancel() { cancelled_ = true; }
 
   std::string title() const;
@@ -103,8 +105,8 @@ class IndexRun {
   uint32_t nextWordId_ = 1;
   bool sourceEnded_ = false;
 
-  uint32_t position_ = 0;       // last MsgText record read
-  uint32_t count_ = 0;          // MsgText records passed, saved count included
+  uint32_t position_ = 0;  // last MsgText record read
+  uint32_t count_ = 0;     // MsgText records passed, saved count included
   uint32_t lastMessage_ = 0;
   uint64_t done_ = 0, total_ = 0, indexedNow_ = 0;
   std::string progressText_;

@@ -30,12 +30,15 @@ std::string_view trimSought(std::string_view s) {
 
 }  // namespace
 
-unsigned char upperChar(unsigned char c) { return kUpper[c]; }
+unsigned char upperChar(unsigned char c) {
+  return kUpper[c];
+}
 
 void upperWord(std::string_view text, std::string* out) {
   const std::size_t n = std::min(text.size(), kMaxWordLength);
   out->resize(n);
-  for (std::size_t k = 0; k < n; ++k) (*out)[k] = static_cast<char>(kUpper[static_cast<unsigned char>(text[k])]);
+  for (std::size_t k = 0; k < n; ++k)
+    (*out)[k] = static_cast<char>(kUpper[static_cast<unsigned char>(text[k])]);
 }
 
 WordLexer::WordLexer(const CharTables& tables, std::string_view text) : t_(tables), text_(text) {

@@ -172,9 +172,26 @@ int MemoryWordIndexFiles::removeLastPairs(uint64_t n) {
 
 int MemoryWordIndexFiles::removePairsOfWord(uint32_t word, uint64_t* removed) {
   const std::size_t before = pairs_.size();
-  std::erase_if(pairs_, [&](const IndexPair& p) { return p.word == word; });
-  *removed = before - pairs_.size();
-  rebuildKeys();
+  if (keyed_ != pairs_.size()) {
+    std::erase_if(pairs_, [&](const IndexPair& p) { return p.word == word; });
+    *removed = before - pairs_.size();
+    rebuildKeys();
+    return 0;
+  }
+  // Keys stay sorted when entries are dropped: filter them and renumber the
+  // physical places instead of sorting again.
+  std::vector<uint32_t> newPlace(before);
+  std::size_t out = 0;
+  for (std::size_t k = 0; k < before; ++k) {
+    newPlace[k] = static_cast<uint32_t>(out);
+    if (pairs_[k].word != word) pairs_[out++] = pairs_[k];
+  }
+  pairs_.resize(out);
+  *removed = before - out;
+  std::erase_if(bySysId_, [&](uint64_t key) { return (key & 0xFFFFFFFFu) == word; });
+  std::erase_if(byWordId_, [&](uint64_t key) { return (key >> 32) == word; });
+  for (uint64_t& key : byWordId_) key = (key & ~uint64_t{0xFFFFFFFFu}) | newPlace[key & 0xFFFFFFFFu];
+  keyed_ = pairs_.size();
   return 0;
 }
 
@@ -189,7 +206,8 @@ int MemoryWordIndexFiles::messagesOfWord(uint32_t word, WalkPosition* pos, std::
   return 0;
 }
 
-int MemoryWordIndexFiles::readPairs(WalkPosition* pos, std::size_t max, std::vector<IndexPair>* out, bool* done) {
+int MemoryWordIndexFiles::readPairs(WalkPosition* pos, std::size_t max, std::vector<IndexPair>* out,
+                                    bool* done) {
   out->clear();
   std::size_t k = static_cast<std::size_t>(*pos);
   for (; k < pairs_.size() && out->size() < max; ++k) out->push_back(pairs_[k]);
@@ -215,7 +233,8 @@ int MemoryWordIndexFiles::emptyPairs() {
   return 0;
 }
 
-int MemoryWordIndexFiles::readPurge(WalkPosition* pos, std::size_t max, std::vector<IndexPair>* out, bool* done) {
+int MemoryWordIndexFiles::readPurge(WalkPosition* pos, std::size_t max, std::vector<IndexPair>* out,
+                                    bool* done) {
   out->clear();
   std::size_t k = static_cast<std::size_t>(*pos);
   for (; k < purge_.size() && out->size() < max; ++k) out->push_back(purge_[k]);

@@ -78,10 +78,12 @@ class MemoryWordIndexFiles : public WordIndexFiles {
   // order is identifier order.
   std::vector<WordRecord> words_;
   uint64_t wordCount_ = 0;
-  WordRecord* wordAt(uint32_t id) { return id < words_.size() && !words_[id].word.empty() ? &words_[id] : nullptr; }
+  WordRecord* wordAt(uint32_t id) {
+    return id < words_.size() && !words_[id].word.empty() ? &words_[id] : nullptr;
+  }
   std::unordered_map<std::string, uint32_t, WordHash, std::equal_to<>> wordIds_;
   std::vector<IndexPair> pairs_;
-  std::size_t keyed_ = 0;  // records covered by the keys
+  std::size_t keyed_ = 0;           // records covered by the keys
   std::vector<uint64_t> bySysId_;   // message << 32 | word, sorted
   std::vector<uint64_t> byWordId_;  // word << 32 | physical index, sorted
   std::vector<IndexPair> purge_;

@@ -57,7 +57,8 @@ std::size_t findBoundaryLine(std::string_view text, std::string_view boundary, s
   while (at < text.size()) {
     std::size_t next;
     std::string_view line = lineAt(text, at, &next);
-    if (line.size() >= boundary.size() + 2 && line.substr(0, 2) == "--" && line.substr(2, boundary.size()) == boundary)
+    if (line.size() >= boundary.size() + 2 && line.substr(0, 2) == "--" &&
+        line.substr(2, boundary.size()) == boundary)
       return at;
     at = next;
   }
@@ -93,7 +94,8 @@ std::string_view boundaryValue(std::string_view text, std::size_t from) {
   std::size_t at = from + b + 9;
   if (at < text.size() && text[at] == '"') ++at;
   std::size_t end = at;
-  while (end < text.size() && end - at < 40 && text[end] != '"' && text[end] != '\r' && text[end] != '\n') ++end;
+  while (end < text.size() && end - at < 40 && text[end] != '"' && text[end] != '\r' && text[end] != '\n')
+    ++end;
   return text.substr(at, end - at);
 }
 

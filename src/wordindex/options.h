@@ -10,22 +10,23 @@
 namespace vn::wordindex {
 
 struct WordIndexOptions {
-  std::string directory;         // 44: directory of the word-index files
-  bool indexNumbers = true;      // 49
-  int32_t matchLimit = 10000;    // 50: match limit of a search block
-  bool forumFooters = false;     // 51: Forum databases index message footers
-  bool newsFooters = false;      // 52: Newsgroup databases index message footers
-  bool forumAutoIgnore = true;   // 53: move frequent words to the ignore list
-  bool newsAutoIgnore = true;    // 54
-  bool mailAutoIgnore = true;    // 55
+  std::string directory;        // 44: directory of the word-index files
+  bool indexNumbers = true;     // 49
+  int32_t matchLimit = 10000;   // 50: match limit of a search block
+  bool forumFooters = false;    // 51: Forum databases index message footers
+  bool newsFooters = false;     // 52: Newsgroup databases index message footers
+  bool forumAutoIgnore = true;  // 53: move frequent words to the ignore list
+  bool newsAutoIgnore = true;   // 54
+  bool mailAutoIgnore = true;   // 55
 
   /// Whether texts of `kind` keep their footer when indexed.
   bool keepsFooter(DatabaseKind kind) const {
     return kind == DatabaseKind::Forum ? forumFooters : kind == DatabaseKind::Newsgroup ? newsFooters : true;
   }
   bool autoIgnore(DatabaseKind kind) const {
-    return kind == DatabaseKind::Forum ? forumAutoIgnore
-                                       : kind == DatabaseKind::Newsgroup ? newsAutoIgnore : mailAutoIgnore;
+    return kind == DatabaseKind::Forum       ? forumAutoIgnore
+           : kind == DatabaseKind::Newsgroup ? newsAutoIgnore
+                                             : mailAutoIgnore;
   }
 };
 

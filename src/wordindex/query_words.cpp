@@ -10,7 +10,9 @@ namespace {
 // records.
 constexpr std::size_t kScanChunk = 655350 / 48;
 
-bool hasWildcard(std::string_view w) { return w.find_first_of("?*") != std::string_view::npos; }
+bool hasWildcard(std::string_view w) {
+  return w.find_first_of("?*") != std::string_view::npos;
+}
 
 bool onlyLetters(std::string_view w) {
   for (char c : w)
@@ -20,9 +22,9 @@ bool onlyLetters(std::string_view w) {
 
 }  // namespace
 
-bool readSearchWords(std::string_view input, const MatchOptions& options, bool phrase, const CharTables& tables,
-                     const std::unordered_set<std::string>& ignoreList, UserChannel& user,
-                     std::vector<SearchWord>* out) {
+bool readSearchWords(std::string_view input, const MatchOptions& options, bool phrase,
+                     const CharTables& tables, const std::unordered_set<std::string>& ignoreList,
+                     UserChannel& user, std::vector<SearchWord>* out) {
   out->clear();
   const CharTables query = tables.forQuery();
   std::vector<std::string> words = splitWords(query, input);
@@ -30,19 +32,22 @@ bool readSearchWords(std::string_view input, const MatchOptions& options, bool p
     user.message("Blank Search", "Please Type a What You Want to Find or Press Cancel.");
     return false;
   }
-  const bool exactIndexWord = options.wholeWord && options.startsWith && !options.soundex && !options.approximate;
+  const bool exactIndexWord =
+      options.wholeWord && options.startsWith && !options.soundex && !options.approximate;
   for (auto& w : words) {
     SearchWord sw;
     sw.text = w;
     if (exactIndexWord && w.size() >= 2 && ignoreList.count(w)) {
       if (!phrase) {
-        user.message("Non-Indexed Word", "The word: " + w + " is a Non-Indexed Word.|It has been removed from the search.");
+        user.message("Non-Indexed Word",
+                     "The word: " + w + " is a Non-Indexed Word.|It has been removed from the search.");
         continue;
       }
       sw.ignored = true;
     }
     if ((phrase || options.soundex || options.approximate) && hasWildcard(w)) {
-      user.message("Search Problem", "Wildcards can not be used in|phrases, soundex or approximate searches.");
+      user.message("Search Problem",
+                   "Wildcards can not be used in|phrases, soundex or approximate searches.");
       return false;
     }
     if (options.soundex) {
@@ -58,7 +63,7 @@ bool readSearchWords(std::string_view input, const MatchOptions& options, bool p
       sw.code = soundexCode(w);
       if (sw.code.empty()) {
         user.message("Soundex Error",
-                      "There is no Soundex equivalent for that word.  Please choose a different search word.");
+                     "There is no Soundex equivalent for that word.  Please choose a different search word.");
         return false;
       }
     } else if (options.approximate && w.size() < 2) {
@@ -77,8 +82,8 @@ bool readSearchWords(std::string_view input, const MatchOptions& options, bool p
   return true;
 }
 
-int scanWordList(WordIndexFiles& files, const SearchWord& word, const MatchOptions& options, UserChannel& user,
-                 std::vector<WordRecord>* hits, const ScanProgress& progress) {
+int scanWordList(WordIndexFiles& files, const SearchWord& word, const MatchOptions& options,
+                 UserChannel& user, std::vector<WordRecord>* hits, const ScanProgress& progress) {
   const std::size_t before = hits->size();
   const uint64_t total = files.wordRecords();
   uint64_t seen = 0;

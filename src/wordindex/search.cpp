@@ -44,10 +44,12 @@ void SearchEvaluation::evaluate() {
     more = false;
     if (stoppedAtLimit) {
       const std::string hits = results_.empty() ? "No" : std::to_string(results_.size());
-      more = user_.ask("Search More?",
-                       hits + " search hits found!|But there are more records to search.|Would you like to search "
-                              "more records now?",
-                       {Button::Yes, Button::Cancel}, Button::Cancel) == Button::Yes;
+      more =
+          user_.ask("Search More?",
+                    hits +
+                        " search hits found!|But there are more records to search.|Would you like to search "
+                        "more records now?",
+                    {Button::Yes, Button::Cancel}, Button::Cancel) == Button::Yes;
     }
   }
   if (phraseMode) {
@@ -62,9 +64,12 @@ bool SearchEvaluation::runBlock(bool* stoppedAtLimit) {
     user_.message("No Search", "Nothing (More) to Search for!");
     return false;
   }
-  int64_t seed = -1;
+  // The rarest plain AND entry (the first of equal ones) can start a block;
+  // the OR list can when none of its entries is negated.
+  int64_t first = -1;
   for (std::size_t k = 0; k < andList.size(); ++k)
-    if (!andList[k].negated && (seed < 0 || andList[k].count < andList[seed].count)) seed = static_cast<int64_t>(k);
+    if (!andList[k].negated && (first < 0 || andList[k].count < andList[first].count))
+      first = static_cast<int64_t>(k);
   int64_t orSum = 0;
   for (const auto& e : orList) {
     if (e.negated) {
@@ -74,30 +79,46 @@ bool SearchEvaluation::runBlock(bool* stoppedAtLimit) {
     orSum += e.count;
   }
 
-  if (seed < 0 && orSum == 0) return scanBlock();
+  if (first < 0 && orSum == 0) return scanBlock();
 
   std::vector<uint32_t> block;
-  const bool fromAnd = seed >= 0 && (orSum == 0 || andList[seed].count <= orSum);
+  const bool fromAnd = first >= 0 && (orSum == 0 || andList[first].count <= orSum);
   if (fromAnd)
-    seedFromAnd(static_cast<std::size_t>(seed), &block, stoppedAtLimit);
+    startFromAnd(static_cast<std::size_t>(first), &block, stoppedAtLimit);
   else
-    seedFromOr(&block, stoppedAtLimit);
+    startFromOr(&block, stoppedAtLimit);
 
   // The AND filter, then the OR filter when the OR list did not start the
   // block.
-  const int64_t skip = fromAnd ? seed : -1;
-  if (!andList.empty())
-    std::erase_if(block, [&](uint32_t m) { return !passesAnd(m, skip); });
-  if (fromAnd && !orList.empty()) std::erase_if(block, [&](uint32_t m) { return !passesOr(m); });
+  std::vector<char> present;
+  for (std::size_t k = 0; k < andList.size() && !block.empty(); ++k) {
+    if (fromAnd && static_cast<int64_t>(k) == first) continue;
+    presence(block, andList[k], &present);
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < block.size(); ++i)
+      if ((present[i] != 0) != andList[k].negated) block[out++] = block[i];
+    block.resize(out);
+  }
+  if (fromAnd && !orList.empty() && !block.empty()) {
+    std::vector<char> keep(block.size(), 0);
+    for (const auto& e : orList) {
+      presence(block, e, &present);
+      for (std::size_t i = 0; i < block.size(); ++i) keep[i] |= (present[i] != 0) != e.negated;
+    }
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < block.size(); ++i)
+      if (keep[i]) block[out++] = block[i];
+    block.resize(out);
+  }
   noteMatchedWords(block);
   addResults(block);
   return true;
 }
 
-void SearchEvaluation::seedFromAnd(std::size_t seed, std::vector<uint32_t>* block, bool* stoppedAtLimit) {
+void SearchEvaluation::startFromAnd(std::size_t first, std::vector<uint32_t>* block, bool* stoppedAtLimit) {
   bool done = false;
   std::vector<uint32_t> read;
-  files_.messagesOfWord(andList[seed].id, &andPos_, matchLimit_, &read, &done);
+  files_.messagesOfWord(andList[first].id, &andPos_, matchLimit_, &read, &done);
   for (uint32_t m : read)
     if (!inResults_.count(m)) block->push_back(m);
   if (done)
@@ -106,7 +127,7 @@ void SearchEvaluation::seedFromAnd(std::size_t seed, std::vector<uint32_t>* bloc
     *stoppedAtLimit = true;
 }
 
-void SearchEvaluation::seedFromOr(std::vector<uint32_t>* block, bool* stoppedAtLimit) {
+void SearchEvaluation::startFromOr(std::vector<uint32_t>* block, bool* stoppedAtLimit) {
   std::unordered_set<uint32_t> inBlock;
   std::size_t budget = matchLimit_;
   std::vector<uint32_t> read;
@@ -132,12 +153,12 @@ void SearchEvaluation::seedFromOr(std::vector<uint32_t>* block, bool* stoppedAtL
 
 bool SearchEvaluation::scanBlock() {
   if (!scanning_) {
-    const Button b = user_.ask("Too Many Matches",
-                               "The Search you have requested has too many matches.|The 1st " +
-                                   std::to_string(kScanBlockHits) +
-                                   " will be found or try a more restrictive Search.|Would you like to Continue or "
-                                   "Cancel the Search?",
-                               {Button::Ok, Button::Cancel}, Button::Ok);
+    const Button b = user_.ask(
+        "Too Many Matches",
+        "The Search you have requested has too many matches.|The 1st " + std::to_string(kScanBlockHits) +
+            " will be found or try a more restrictive Search.|Would you like to Continue or "
+            "Cancel the Search?",
+        {Button::Ok, Button::Cancel}, Button::Ok);
     if (b != Button::Ok) return false;
     scanning_ = true;
   }
@@ -158,6 +179,34 @@ bool SearchEvaluation::scanBlock() {
   noteMatchedWords(block);
   addResults(block);
   return true;
+}
+
+void SearchEvaluation::presence(const std::vector<uint32_t>& block, const QueryEntry& e,
+                                std::vector<char>* out) {
+  out->assign(block.size(), 0);
+  if (static_cast<uint64_t>(std::max(e.count, 0)) > block.size() * kWalkFactor) {
+    for (std::size_t i = 0; i < block.size(); ++i) (*out)[i] = has(block[i], e.id);
+    return;
+  }
+  // One walk over the word's messages, matched against the sorted block.
+  std::vector<std::pair<uint32_t, uint32_t>> sorted(block.size());
+  for (std::size_t i = 0; i < block.size(); ++i) sorted[i] = {block[i], static_cast<uint32_t>(i)};
+  std::sort(sorted.begin(), sorted.end());
+  WalkPosition pos = 0;
+  bool done = false;
+  std::vector<uint32_t> chunk;
+  while (!done) {
+    chunk.clear();
+    if (files_.messagesOfWord(e.id, &pos, 4096, &chunk, &done) != 0) {
+      // Fall back to one test per message.
+      for (std::size_t i = 0; i < block.size(); ++i) (*out)[i] = has(block[i], e.id);
+      return;
+    }
+    for (uint32_t m : chunk) {
+      auto it = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(m, uint32_t{0}));
+      if (it != sorted.end() && it->first == m) (*out)[it->second] = 1;
+    }
+  }
 }
 
 bool SearchEvaluation::has(uint32_t message, uint32_t word) {

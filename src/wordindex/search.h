@@ -27,12 +27,15 @@ namespace vn::wordindex {
 struct QueryEntry {
   bool negated = false;  // tag "NOT"
   std::string word;
-  uint32_t id = 0;       // WOR:WORDID
-  int32_t count = 0;     // WOR:WORDCOUNT
+  uint32_t id = 0;    // WOR:WORDID
+  int32_t count = 0;  // WOR:WORDCOUNT
 };
 
 /// Hits of a full scan per block.
 constexpr std::size_t kScanBlockHits = 1000;
+/// A filter word in at most this many times as many messages as the block
+/// holds is walked instead of tested message by message.
+constexpr uint64_t kWalkFactor = 16;
 
 class SearchEvaluation {
  public:
@@ -61,8 +64,10 @@ class SearchEvaluation {
   void evaluate();
   bool runBlock(bool* stoppedAtLimit);
   bool scanBlock();
-  void seedFromAnd(std::size_t seed, std::vector<uint32_t>* block, bool* stoppedAtLimit);
-  void seedFromOr(std::vector<uint32_t>* block, bool* stoppedAtLimit);
+  void startFromAnd(std::size_t first, std::vector<uint32_t>* block, bool* stoppedAtLimit);
+  void startFromOr(std::vector<uint32_t>* block, bool* stoppedAtLimit);
+  /// Which messages of `block` hold the word of `e` (1) and which do not (0).
+  void presence(const std::vector<uint32_t>& block, const QueryEntry& e, std::vector<char>* out);
   bool has(uint32_t message, uint32_t word);
   bool passesAnd(uint32_t message, int64_t skip);
   bool passesOr(uint32_t message);

@@ -151,10 +151,10 @@ int StoreIndexFiles::appendPair(const IndexPair& pair) {
 
 int StoreIndexFiles::buildPairKeys() {
   addWithKeys_ = false;
-  if (!keysStale_) return pairs_.flush();
+  if (!keysStale_) return 0;
   if (int rc = pairs_.buildKeys()) return rc;
   keysStale_ = false;
-  return pairs_.flush();
+  return 0;
 }
 
 int StoreIndexFiles::removeLastPairs(uint64_t n) {
@@ -164,7 +164,7 @@ int StoreIndexFiles::removeLastPairs(uint64_t n) {
     if (int rc = pairs_.previous(&r)) return rc;
     if (int rc = pairs_.remove()) return rc;
   }
-  return pairs_.flush();
+  return 0;
 }
 
 int StoreIndexFiles::removePairsOfWord(uint32_t word, uint64_t* removed) {
@@ -177,14 +177,13 @@ int StoreIndexFiles::removePairsOfWord(uint32_t word, uint64_t* removed) {
     if (rc == err::kNotAvailable || (rc == 0 && r.wordId != word)) break;
     if (rc != 0) return rc;
     if (int wrc = pairs_.remove()) return wrc;
-    if (++*removed % 500 == 0)
-      if (int frc = pairs_.flush()) return frc;
+    ++*removed;
   }
   return 0;
 }
 
-int StoreIndexFiles::messagesOfWord(uint32_t word, WalkPosition* pos, std::size_t max, std::vector<uint32_t>* out,
-                                    bool* done) {
+int StoreIndexFiles::messagesOfWord(uint32_t word, WalkPosition* pos, std::size_t max,
+                                    std::vector<uint32_t>* out, bool* done) {
   *done = false;
   MasIdxRecord key, r;
   key.wordId = word;

@@ -5,9 +5,12 @@
 // batches that are small against the file are added with their keys kept
 // up to date (one insert per key and record); larger ones are appended
 // without keys and the keys built once, since a key build reads the whole
-// file. The files are kept in buffered mode while this object lives:
-// writes become durable at the flush points of the indexer (flushAll and the
-// per-file flushes), not one by one.
+// file. The files are kept in buffered mode while this object lives: writes
+// become durable together at flushAll(), which the indexer calls at the end
+// of every buffer write and removal, so a crash never leaves half a write
+// behind. The intermediate flushes of a write (every 2,000 pairs, 1,000
+// words, 500 deletions) keep nothing to do: a durable commit costs a disk
+// sync, and a partial write is of no use to anyone.
 
 #include "store/engine.h"
 #include "wordindex/index_files.h"
@@ -32,7 +35,7 @@ class StoreIndexFiles : public WordIndexFiles {
   int removeWord(uint32_t id) override;
   int buildWordCountKey() override { return words_.buildKeys(); }
   int readWords(WalkPosition* pos, std::size_t max, std::vector<WordRecord>* out, bool* done) override;
-  int flushWords() override { return words_.flush(); }
+  int flushWords() override { return 0; }
   int emptyWords() override { return words_.empty(); }
 
   uint64_t pairRecords() override { return pairs_.records(); }
@@ -40,7 +43,7 @@ class StoreIndexFiles : public WordIndexFiles {
   int hasPair(uint32_t message, uint32_t word, bool* found) override;
   void beginPairBatch(uint64_t count) override;
   int appendPair(const IndexPair& pair) override;
-  int flushPairs() override { return pairs_.flush(); }
+  int flushPairs() override { return 0; }
   int buildPairKeys() override;
   int removeLastPairs(uint64_t n) override;
   int removePairsOfWord(uint32_t word, uint64_t* removed) override;
@@ -64,8 +67,8 @@ class StoreIndexFiles : public WordIndexFiles {
   store::RecordFile& pairs_;
   store::RecordFile& purge_;
   store::RecordFile& stop_;
-  bool keysStale_ = false;     // pairs appended since the last key build
-  bool addWithKeys_ = false;   // this batch keeps the keys as it goes
+  bool keysStale_ = false;    // pairs appended since the last key build
+  bool addWithKeys_ = false;  // this batch keeps the keys as it goes
 };
 
 /// Positions a cursor of `file` in `order` to continue a walk: at the start

@@ -12,7 +12,9 @@ constexpr std::string_view kSoundexDigits = "01230120022455012623010202";
 constexpr std::size_t kMaxPieces = 50;
 constexpr std::size_t kMaxPieceLength = 40;
 
-bool isLetter(char c) { return c >= 'A' && c <= 'Z'; }
+bool isLetter(char c) {
+  return c >= 'A' && c <= 'Z';
+}
 
 /// True when `piece` ("?" matching anything) matches `word` at `at`.
 bool pieceAt(std::string_view word, std::size_t at, std::string_view piece) {
@@ -70,9 +72,9 @@ bool patternMatch(std::string_view word, std::string_view pattern, bool wholeWor
   std::size_t start = 0;
   while (pieces.size() < kMaxPieces) {
     const std::size_t star = pattern.find('*', start);
-    pieces.push_back(pattern.substr(start, std::min(star == std::string_view::npos ? pattern.size() - start
-                                                                                     : star - start,
-                                                    kMaxPieceLength)));
+    pieces.push_back(pattern.substr(
+        start,
+        std::min(star == std::string_view::npos ? pattern.size() - start : star - start, kMaxPieceLength)));
     if (star == std::string_view::npos) break;
     start = star + 1;
   }

@@ -83,7 +83,8 @@ WordRemoval::Status WordRemoval::step() {
       if (total_ == 0 || pairs == 0 || fullRun_) {
         phase_ = Phase::DeleteWords;
       } else {
-        const double share = std::round(static_cast<double>(total_) / static_cast<double>(pairs) * 100.0 * 100.0) / 100.0;
+        const double share =
+            std::round(static_cast<double>(total_) / static_cast<double>(pairs) * 100.0 * 100.0) / 100.0;
         phase_ = share <= 0.5 ? Phase::DeleteInPlace : Phase::CopyOut;
         if (phase_ == Phase::CopyOut && files_.emptyPurge() != 0) return failRebuild();
       }

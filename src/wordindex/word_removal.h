@@ -38,9 +38,19 @@ class WordRemoval {
   const std::vector<std::string>& newlyIgnored() const { return newlyIgnored_; }
 
  private:
-  enum class Phase { LoadMarked, Measure, DeleteInPlace, CopyOut, EmptyIndex, CopyBack, RebuildKeys, DeleteWords,
-                     WordCountKey };
-  WordRemoval(WordIndexFiles& files, bool fullRun, Phase start) : files_(files), fullRun_(fullRun), phase_(start) {}
+  enum class Phase {
+    LoadMarked,
+    Measure,
+    DeleteInPlace,
+    CopyOut,
+    EmptyIndex,
+    CopyBack,
+    RebuildKeys,
+    DeleteWords,
+    WordCountKey
+  };
+  WordRemoval(WordIndexFiles& files, bool fullRun, Phase start)
+      : files_(files), fullRun_(fullRun), phase_(start) {}
   Status failRebuild();
 
   WordIndexFiles& files_;

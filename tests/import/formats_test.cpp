@@ -46,6 +46,20 @@ TEST(ImportJob, ChoosingAFormatSetsItsMasksButOutlookKeepsThem) {
   EXPECT_EQ(job.maskList, "*.MSG;*.PRG;*.OBS");
 }
 
+TEST(ImportJob, WizardAndWindowTexts) {
+  ImportJob job;
+  chooseFormat(job, 12);
+  job.method = SelectionMethod::Directory;
+  EXPECT_EQ(selectionLine(job), " Import OzCIS file(s) with extensions: *.MSG;*.PRG;*.OBS");
+  job.method = SelectionMethod::Files;
+  job.chosenList = "A.MSG;B.MSG";
+  EXPECT_EQ(selectionLine(job), " Import OzCIS file(s): A.MSG;B.MSG");
+  EXPECT_STREQ(selectionTexts(SelectionMethod::Tree).directoryLabel, "Top directory for import files: ");
+  EXPECT_STREQ(selectionTexts(SelectionMethod::Files).listHeading, "Selected message file names");
+  EXPECT_EQ(processingTitle(job, false), "OzCIS Import Processing");
+  EXPECT_TRUE(processingTitle(job, true).starts_with("Scheduled import"));
+}
+
 TEST(ImportJob, ValidationRefusesWithTextStoreEntries) {
   struct Case {
     bool mail, forum, news;

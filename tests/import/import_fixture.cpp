@@ -130,6 +130,10 @@ std::vector<store::CCRRecord> ImportFixture::carbonCopies(const std::string& db)
   return all<store::CCRRecord>(db, store::CCRRecord::kIdKey);
 }
 
+std::vector<store::SIndexRecord> ImportFixture::topicLinks(const std::string& db) {
+  return all<store::SIndexRecord>(db, store::SIndexRecord::kIdKey);
+}
+
 std::string ImportFixture::text(const std::string& db, uint32_t number) {
   if (!store::selectDatabase(*archive_, databaseId(db))) return "<none>";
   store::opClose(*archive_, store::open_mode::kShared, {kMsgText});

@@ -49,6 +49,7 @@ class ImportFixture {
   std::vector<store::ThreadsRecord> threads(const std::string& db);
   std::vector<store::SectionsRecord> sections(const std::string& db);
   std::vector<store::CCRRecord> carbonCopies(const std::string& db);
+  std::vector<store::SIndexRecord> topicLinks(const std::string& db);
   /// The text of message or mail `number`; "<none>" when it has none.
   std::string text(const std::string& db, uint32_t number);
   store::PersonRecord person(const std::string& db, uint32_t id);

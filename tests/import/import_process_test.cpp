@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "import_fixture.h"
+#include "store/access.h"
+#include "store/catalogue.h"
 #include "store/date_serial.h"
+#include "store/settings.h"
+#include "support/temp_dir.h"
 
 namespace vn::import::test {
 namespace {
@@ -103,6 +107,16 @@ TEST_F(ImportProcessTest, IdenticalMailIsSkippedButLongerTextIsImported) {
   EXPECT_EQ(jane.toCount, 1u);
   EXPECT_EQ(fx.catalogue("My Mail").msgCount, 4u);
   EXPECT_EQ(fx.catalogue("My Mail").countFlag, 0);
+
+  // With the completion message switched on (setting 32) the time is shown.
+  EXPECT_FALSE(fx.user.sawText("The time for completion was: "));
+  int32_t on = 1;
+  ASSERT_TRUE(store::konfig(fx.archive(), store::konfig_op::kSetDisplay, 32, &on));
+  r = fx.run({"b.mbx"}, job);
+  EXPECT_EQ(r.skipped, 3u);
+  EXPECT_TRUE(fx.user.saw(" Import Processing ",
+                          "The time for completion was: " + std::to_string(r.seconds) + " seconds"))
+      << fx.user.dump();
 }
 
 TEST_F(ImportProcessTest, CarbonCopiesAndMailTopic) {
@@ -112,6 +126,7 @@ TEST_F(ImportProcessTest, CarbonCopiesAndMailTopic) {
   (*fx.table)["a.mbx"] = {m, mail("No copies", "x")};
   ImportJob job = fx.job();
   job.targetMail = box;
+  job.mailTopic = 777;
   ASSERT_EQ(fx.run({"a.mbx"}, job).imported, 2u) << fx.user.dump();
   const auto mails = fx.mails("My Mail");
   const auto copies = fx.carbonCopies("My Mail");
@@ -120,6 +135,14 @@ TEST_F(ImportProcessTest, CarbonCopiesAndMailTopic) {
   EXPECT_EQ(copies[0].mailId, mails[0].mailId);
   EXPECT_EQ(mails[0].ccr, 1);
   EXPECT_EQ(mails[1].ccr, 0);
+  const auto links = fx.topicLinks("My Mail");
+  ASSERT_EQ(links.size(), 2u);  // every imported mail carries the topic
+  EXPECT_EQ(links[0].id, 777u);
+
+  // The same mails again: skipped, and neither copies nor topic links doubled.
+  EXPECT_EQ(fx.run({"a.mbx"}, job).skipped, 2u);
+  EXPECT_EQ(fx.carbonCopies("My Mail").size(), 1u);
+  EXPECT_EQ(fx.topicLinks("My Mail").size(), 2u);
 }
 
 TEST_F(ImportProcessTest, ForumThreadsByParentAndHeading) {
@@ -173,7 +196,22 @@ TEST_F(ImportProcessTest, CountsPerPersonThreadSectionAndDatabaseOverSeveralTarg
   for (const auto& s : fx.sections("IBMPRO")) EXPECT_EQ(s.msgCount, s.sectionNumber == 3 ? 2u : 1u);
   EXPECT_EQ(fx.catalogue("IBMPRO").msgCount, 3u);
   EXPECT_EQ(fx.catalogue("OTHERFORUM").msgCount, 1u);
-  EXPECT_EQ(fx.catalogue("OTHERFORUM").type, store::dbkind::kForum);
+  const store::ForumsRecord created = fx.catalogue("OTHERFORUM");
+  EXPECT_EQ(created.type, store::dbkind::kForum);
+  EXPECT_EQ(created.created, todaySerial());
+  EXPECT_EQ(created.wordListIndexNeedsUpdate, 1);
+  EXPECT_EQ(created.indexType, 1);
+  EXPECT_NE(created.dirNumber, fx.catalogue("IBMPRO").dirNumber);
+  // The new database's directory holds its Ref record.
+  store::Archive& a = fx.archive();
+  ASSERT_TRUE(store::selectDatabase(a, created.id));
+  store::opClose(a, store::open_mode::kShared, {store::file::kRef});
+  store::RefRecord ref;
+  ASSERT_EQ(a.file(store::file::kRef)->setStart(store::kPhysicalOrder), 0);
+  ASSERT_EQ(a.file(store::file::kRef)->next(&ref), 0);
+  EXPECT_EQ(ref.description, "OTHERFORUM");
+  EXPECT_EQ(ref.type, store::dbkind::kForum);
+  store::opClose(a, store::open_mode::kRelease, {store::file::kRef});
   EXPECT_EQ(fx.persons("OTHERFORUM").size(), 2u);  // persons belong to their database
 }
 
@@ -241,13 +279,14 @@ TEST_F(ImportProcessTest, NewsgroupReplyBeforeParentReservesTheParentsNumber) {
   const auto parent =
       std::find_if(msgs.begin(), msgs.end(), [&](const auto& m) { return m.msgNumber == reserved; });
   ASSERT_NE(parent, msgs.end());
+  const store::MsgNmbrRecord parentRecord = *parent;
   EXPECT_EQ(fx.text("comp.lang.c", reserved), "body of <p1@x>");
   // A reply whose parent is in the archive is addressed to the parent's sender.
   (*fx.table)["3.nch"] = {news("<r3@x>", "<p1@x>", "Re: pointers", "Dora")};
   ASSERT_EQ(fx.run({"3.nch"}).imported, 1u);
   msgs = fx.messages("comp.lang.c");
-  EXPECT_EQ(msgs.back().toId, parent->fromId);
-  EXPECT_EQ(msgs.back().threadNumber, parent->threadNumber);
+  EXPECT_EQ(msgs.back().toId, parentRecord.fromId);
+  EXPECT_EQ(msgs.back().threadNumber, parentRecord.threadNumber);
 }
 
 TEST_F(ImportProcessTest, NoMessagesAndStopQuestions) {
@@ -285,6 +324,101 @@ TEST_F(ImportProcessTest, NoMessagesAndStopQuestions) {
   q.step();
   EXPECT_TRUE(q.stop());
   EXPECT_EQ(fx.user.entries.size(), asked);
+}
+
+TEST_F(ImportProcessTest, LowFreeSpaceAsksAndCancelKeepsWhatIsDone) {
+  std::vector<TableMessage> many;
+  for (uint32_t n = 1; n <= 120; ++n) many.push_back(forum(n, 0, "Topic", "Jane Doe"));
+  (*fx.table)["many.msg"] = many;
+  vn::test::writeFile(fx.input + "/many.msg", "x");
+  const std::string tempDir = fx.archive().tempDir, fileDir = fx.archive().fileDir;
+  auto runWith = [&](const std::string& lowPath) {
+    ImportProcess p(fx.archive(), fx.job());
+    p.setFreeSpaceProbe([&](const std::string& path) {
+      return std::optional<uint64_t>(path == lowPath ? 4'999'999 : 1'000'000'000'000);
+    });
+    while (p.step()) {
+    }
+    return p.result();
+  };
+  const std::string tail =
+      " This may be too little to allow import. Running out of diskspace may corrupt the currently accessed "
+      "data "
+      "file(s).Press OK if you want to continue and Cancel if you want to abort the import!";
+
+  // While reading: Cancel ends the import before anything is moved.
+  fx.user.answers = {Button::Cancel};
+  ImportResult r = runWith(tempDir);
+  EXPECT_EQ(r.outcome, ImportOutcome::Cancelled);
+  EXPECT_TRUE(
+      fx.user.saw("Warning", "You have only 4,999,999 bytes free on disk  " + tempDir +
+                                 " This may be too little for the temporary importfile. Running out of "
+                                 "diskspace may corrupt the currently accessed data file(s).Press OK if you "
+                                 "want to continue and Cancel if you want to abort the import!"))
+      << fx.user.dump();
+  EXPECT_EQ(fx.databaseId("IBMPRO"), 0u);
+
+  // While moving: OK goes on, Cancel keeps the messages moved so far.
+  fx.user.answers = {Button::Ok, Button::Cancel};
+  r = runWith(fileDir);
+  EXPECT_EQ(r.outcome, ImportOutcome::Cancelled);
+  EXPECT_TRUE(fx.user.saw("Warning", "You have only 4,999,999 bytes free on disk  " + fileDir + tail));
+  EXPECT_EQ(r.imported, 2 * 50u);  // two ticks of the default quantum
+  EXPECT_EQ(fx.messages("IBMPRO").size(), 100u);
+  EXPECT_EQ(fx.catalogue("IBMPRO").countFlag, 1);
+
+  // Unattended, the import ends at once without a question.
+  const std::size_t shown = fx.user.entries.size();
+  fx.user.setUnattended(true);
+  r = runWith(fileDir);
+  EXPECT_EQ(r.outcome, ImportOutcome::Cancelled);
+  EXPECT_EQ(fx.user.entries.size(), shown);
+}
+
+TEST_F(ImportProcessTest, MissingChosenFileIsSkippedWithAWarning) {
+  (*fx.table)["one.msg"] = {forum(1, 0, "Alpha", "Jane Doe")};
+  vn::test::writeFile(fx.input + "/one.msg", "x");
+  ImportJob job = fx.job();
+  job.method = SelectionMethod::Files;
+  job.chosenList = "missing.msg;one.msg";
+  ImportProcess p(fx.archive(), job);
+  while (p.step()) {
+  }
+  EXPECT_EQ(p.result().imported, 1u);
+  EXPECT_TRUE(fx.user.saw("Warning!", fx.input +
+                                          "/missing.msg cannot be opened\r\nNo such file or directory\r\n" +
+                                          "This file will be skipped!"))
+      << fx.user.dump();
+}
+
+TEST_F(ImportProcessTest, SecondImportOfTheInstallationDoesNotStartWhileOneRuns) {
+  std::vector<TableMessage> many;
+  for (uint32_t n = 1; n <= 120; ++n) many.push_back(forum(n, 0, "Topic", "Jane Doe"));
+  (*fx.table)["many.msg"] = many;
+  vn::test::writeFile(fx.input + "/many.msg", "x");
+  ImportProcess first(fx.archive(), fx.job());
+  while (first.step() && first.state() != ImportState::Move) {
+  }
+  ASSERT_EQ(first.state(), ImportState::Move);
+
+  vn::test::RecordingChannel otherUser;
+  store::Archive other(otherUser, store::makeSqliteEngine(), fx.dir / "data");
+  store::startArchive(other);
+  ImportProcess second(other, fx.job());
+  while (second.step()) {
+  }
+  EXPECT_EQ(second.result().outcome, ImportOutcome::Failed);
+  EXPECT_TRUE(otherUser.saw("Warning!",
+                            "Another import is running in this installation.\r\nImport will not proceed!"))
+      << otherUser.dump();
+
+  while (first.step()) {
+  }
+  EXPECT_EQ(first.result().imported, 120u);  // the first import's files were left alone
+  ImportProcess third(other, fx.job());
+  while (third.step()) {
+  }
+  EXPECT_EQ(third.result().outcome, ImportOutcome::NothingFound);  // all in the register now
 }
 
 TEST_F(ImportProcessTest, FormatWithoutReaderEndsBeforeReading) {

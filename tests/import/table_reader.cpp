@@ -7,18 +7,19 @@ namespace vn::import::test {
 
 namespace {
 
-class TableReader : public Reader {
+class TableReader : public readers::ReaderStep {
  public:
   explicit TableReader(std::shared_ptr<MessageTable> table) : table_(std::move(table)) {}
 
-  bool step(readers::ReaderContext& ctx, ReaderCall& call) override {
-    const std::string name = call.path.substr(call.path.find_last_of('/') + 1);
+  bool step(readers::ReaderContext& ctx, uint8_t& phase, const std::string& path,
+            uint64_t& progress) override {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
     const auto it = table_->find(name);
     if (it == table_->end()) return true;
     const auto& messages = it->second;
-    call.phase = kPhaseConversion;
-    for (int n = 0; n < 2 && call.progress < messages.size(); ++n) write(ctx, messages[call.progress++]);
-    return call.progress >= messages.size();
+    phase = kPhaseConversion;
+    for (int n = 0; n < 2 && progress < messages.size(); ++n) write(ctx, messages[progress++]);
+    return progress >= messages.size();
   }
 
  private:

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,13 +79,38 @@ std::vector<Message> LoadCorpora() {
   return messages;
 }
 
-// The Date: value of the header block, when it has a well-formed RFC date.
+// A well-formed RFC date: optional "Www, ", a day of one or two digits, an
+// English month, a four-digit year and hh:mm.
+bool IsWellFormedDate(std::string_view v) {
+  auto digits = [&](std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k)
+      if (k >= v.size() || v[k] < '0' || v[k] > '9') return false;
+    v.remove_prefix(n);
+    return true;
+  };
+  auto literal = [&](std::string_view s) {
+    if (!v.starts_with(s)) return false;
+    v.remove_prefix(s.size());
+    return true;
+  };
+  if (v.size() > 5 && v[3] == ',') v = TrimLeft(v.substr(4));
+  if (!digits(1)) return false;
+  digits(1);
+  if (!literal(" ")) return false;
+  static constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  bool month = false;
+  for (auto m : kMonths) month = month || literal(m);
+  if (!month || !literal(" ") || !digits(4) || !literal(" ") || !digits(1)) return false;
+  digits(1);
+  return literal(":") && digits(2);
+}
+
+// True when the header block has a Date: line with a well-formed RFC date.
 bool HasWellFormedDate(const MessageLines& lines) {
-  static const std::regex kDate(
-      R"(^(?:[A-Za-z]{3}, +)?\d{1,2} (?:Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4} \d{1,2}:\d\d(?::\d\d)?(?: .*)?$)");
   for (std::size_t i = 0; i < lines.size() && !IsBlank(lines.text(i)); ++i) {
     const std::string_view l = lines.text(i);
-    if (StartsWithNoCase(l, "DATE:")) return std::regex_match(std::string(Trim(l.substr(5))), kDate);
+    if (StartsWithNoCase(l, "DATE:")) return IsWellFormedDate(Trim(l.substr(5)));
   }
   return false;
 }

@@ -25,7 +25,9 @@ std::string CorporaRoot() {
   return beside.substr(0, up) + "/../.." + beside.substr(up + 3);
 }
 
-std::string Corpus(const std::string& path) { return CorporaRoot() + "/" + path; }
+std::string Corpus(const std::string& path) {
+  return CorporaRoot() + "/" + path;
+}
 
 struct CountCase {
   const char* path;
@@ -45,7 +47,8 @@ const CountCase kCounts[] = {
     {"mbox/mimekit/issue1189.mbox.txt", "Unix News", 4, ""},
     {"mbox/mime-explode/not-term-bdr.mbx", "Unix News", 3, ""},
     {"mbox/bogofilter/spam.mbx", "Unix News", 21, ""},
-    {"mbox/bogofilter/good.mbx", "Unix News", 47, "one of 48 From lines has no at sign: its message joins the one before"},
+    {"mbox/bogofilter/good.mbx", "Unix News", 47,
+     "one of 48 From lines has no at sign: its message joins the one before"},
     // The same and the other mailboxes as "Generic Mail Type 2" (From line plus header block).
     {"mbox/perceval/mbox_complex.mbox", "Generic Mail Type 2", 2, ""},
     {"mbox/perceval/mbox_iso8859_encoding.mbox", "Generic Mail Type 2", 1, ""},
@@ -65,7 +68,8 @@ const CountCase kCounts[] = {
     {"mbox/mimekit/unmunged.mbox.txt", "Generic Mail Type 2", 3, ""},
     {"mbox/gmime/substring.mbox", "Generic Mail Type 2", 3, ""},
     {"mbox/thunderbird/mbox_modern", "Generic Mail Type 2", 2, ""},
-    {"mbox/thunderbird/mbox_unquoted", "Generic Mail Type 2", 2, "the third From line is unescaped body text, no header block follows"},
+    {"mbox/thunderbird/mbox_unquoted", "Generic Mail Type 2", 2,
+     "the third From line is unescaped body text, no header block follows"},
     {"mbox/thunderbird/mbox_mboxrd", "Generic Mail Type 2", 2, ""},
     {"mbox/thunderbird/movemailspool", "Generic Mail Type 2", 3, ""},
     {"mbox/mime-explode/not-term-bdr.mbx", "Generic Mail Type 2", 3, ""},
@@ -74,7 +78,8 @@ const CountCase kCounts[] = {
     {"mbox/bogofilter/good.mbx", "Generic Mail Type 2", 48, ""},
     {"mbox/bogofilter/spam.mbx", "Generic Mail Type 2", 21, ""},
     {"mozilla/thunderbird/bug505221", "Generic Mail Type 2", 1, ""},
-    {"mozilla/thunderbird/bugmail/bugmail12", "Generic Mail Type 2", 0, "header line \"noSpace:...\" has no blank after its colon"},
+    {"mozilla/thunderbird/bugmail/bugmail12", "Generic Mail Type 2", 0,
+     "header line \"noSpace:...\" has no blank after its colon"},
     // Mozilla folders as "Netscape Mail" ("From - " markers).
     {"mozilla/thunderbird/bugmail-1", "Netscape Mail", 1, ""},
     {"mozilla/thunderbird/bugmail/bugmail2", "Netscape Mail", 1, ""},
@@ -122,7 +127,8 @@ TEST(MboxCorpus, ArticlesOfARealSpoolKeepTheirFields) {
   EXPECT_EQ(r.sCisAdress.view(), "lwall@sdcrdcf.uucp");
   EXPECT_EQ(r.sName.view(), "Larry Wall");
   EXPECT_EQ(ctx.tempIdOf(r.msgNumber), "<3397@sdcrdcf.UUCP>");
-  EXPECT_TRUE(ctx.messages[0].text.starts_with("System: rn version 4.3\r\n")) << ctx.messages[0].text.substr(0, 80);
+  EXPECT_TRUE(ctx.messages[0].text.starts_with("System: rn version 4.3\r\n"))
+      << ctx.messages[0].text.substr(0, 80);
 }
 
 TEST(MboxCorpus, EveryReaderOverEveryFile) {

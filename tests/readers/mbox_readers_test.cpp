@@ -38,7 +38,9 @@ const Message& BySender(const MemoryReaderContext& c, std::string_view address) 
   return none;
 }
 
-bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
 
 MemoryReaderContext Read(std::string_view format, const std::string& fixture) {
   MemoryReaderContext c;
@@ -48,8 +50,8 @@ MemoryReaderContext Read(std::string_view format, const std::string& fixture) {
 }
 
 // A newsgroup message: target, identifiers and the receiver rule.
-void ExpectNews(const MemoryReaderContext& c, const Message& m, std::string_view group, std::string_view msgId,
-                std::string_view refId) {
+void ExpectNews(const MemoryReaderContext& c, const Message& m, std::string_view group,
+                std::string_view msgId, std::string_view refId) {
   const readers::TargetInfo* t = c.findTarget(group);
   ASSERT_NE(t, nullptr) << group;
   EXPECT_EQ(t->kind, DatabaseKind::Newsgroup);
@@ -109,7 +111,9 @@ TEST(MboxNewsVa, UnixNewsMailboxOfArticlesAndMail) {
   EXPECT_EQ(first.record.time, timeSerial(9, 58, 12));
   // A From line without an at sign and a line of eight equals signs stay in
   // the body of a From-kind file.
-  EXPECT_EQ(first.text, "Is p + 1 defined past the end?\r\nFrom the standard: yes, one past.\r\n========\r\nAnna\r\n\r\n");
+  EXPECT_EQ(
+      first.text,
+      "Is p + 1 defined past the end?\r\nFrom the standard: yes, one past.\r\n========\r\nAnna\r\n\r\n");
 
   const Message& reply = c.messages[1];
   EXPECT_EQ(reply.record.heading.view(), "Pointer arithmetic");
@@ -117,7 +121,8 @@ TEST(MboxNewsVa, UnixNewsMailboxOfArticlesAndMail) {
   EXPECT_EQ(reply.record.sName.view(), "Bob Ek");
   // Escapes decoded, the soft break joined, the encoded word's "?=" kept.
   EXPECT_EQ(reply.text,
-            "Gr\xFC\xDF" "e: a long line that the sender's program wrapped with a soft break, and an encoded word "
+            "Gr\xFC\xDF"
+            "e: a long line that the sender's program wrapped with a soft break, and an encoded word "
             "=?iso-8859-1?Q?caf\xE9?=\r\nthat ends a line.\r\n\r\n");
 
   const Message& in = c.messages[2];
@@ -133,7 +138,8 @@ TEST(MboxNewsVa, UnixNewsMailboxOfArticlesAndMail) {
 }
 
 TEST(MboxNewsVa, MailNeedsTheImportMailOptionInNewsFiles) {
-  for (const auto& [format, fixture] : {std::pair{"Unix News", "unix_news.mbox"}, {"Agent News", "agent_news.txt"}}) {
+  for (const auto& [format, fixture] :
+       {std::pair{"Unix News", "unix_news.mbox"}, {"Agent News", "agent_news.txt"}}) {
     MemoryReaderContext c;
     SetUpMboxContext(c, format);
     c.importOptions.importMail = false;
@@ -149,7 +155,8 @@ TEST(MboxNewsVa, EqualsSeparatorsAndAgentNews) {
   ExpectNews(eq, eq.messages[0], "alt.test", "<e1@example.org>", "");
   ExpectNews(eq, eq.messages[1], "alt.test", "<e2@example.com>", "<e1@example.org>");
   EXPECT_EQ(eq.messages[0].record.date, dateSerial(5, 3, 1998));
-  EXPECT_EQ(eq.messages[0].text, "Body one.\r\nFrom nobody@example.org is quoted here but is no separator.\r\n");
+  EXPECT_EQ(eq.messages[0].text,
+            "Body one.\r\nFrom nobody@example.org is quoted here but is no separator.\r\n");
 
   const auto agent = Read("Agent News", "agent_news.txt");
   ASSERT_EQ(agent.messages.size(), 2u);
@@ -233,7 +240,8 @@ TEST(MboxNewsSpool, IeAndOutlookExpress4NewsFiles) {
     const auto c = Read(format, fixture);
     ASSERT_EQ(c.messages.size(), 2u) << format;
     ExpectNews(c, BySender(c, "anna@example.org"), "microsoft.public.test", "<ie1@example.org>", "");
-    ExpectNews(c, BySender(c, "bob@example.com"), "microsoft.public.test", "<ie2@example.com>", "<ie1@example.org>");
+    ExpectNews(c, BySender(c, "bob@example.com"), "microsoft.public.test", "<ie2@example.com>",
+               "<ie1@example.org>");
     EXPECT_EQ(BySender(c, "bob@example.com").text, "Second article.\r\n");
   }
 }
@@ -338,7 +346,8 @@ TEST(MboxHeaderStart, GenericMailType1AgentMailAndBecky) {
     ASSERT_EQ(c.messages.size(), 2u) << format;
     ExpectMail(c, c.messages[0], kReceived, "carl@example.net", "Carl Dahl");
     // The header ends at the first line that is no header line.
-    EXPECT_EQ(c.messages[0].text, "Just after the header (no blank line).\r\n\r\nBody of the first mail.\r\n");
+    EXPECT_EQ(c.messages[0].text,
+              "Just after the header (no blank line).\r\n\r\nBody of the first mail.\r\n");
     ExpectMail(c, c.messages[1], kSent, "dora@example.org", "Dora");
     EXPECT_TRUE(Contains(c.messages[1].text, "Xfrom: no boundary after a letter."));
   }

@@ -17,7 +17,9 @@ struct Entry {
   int continued;
   bool operator==(const Entry&) const = default;
 };
-std::ostream& operator<<(std::ostream& os, const Entry& e) { return os << '"' << e.text << "\"/" << e.continued; }
+std::ostream& operator<<(std::ostream& os, const Entry& e) {
+  return os << '"' << e.text << "\"/" << e.continued;
+}
 
 // Every entry the machine makes of `bytes`.
 std::vector<Entry> Scan(const std::string& bytes) {
@@ -31,7 +33,8 @@ std::vector<Entry> Scan(const std::string& bytes) {
   }
   s.finishLine(lines);
   std::vector<Entry> out;
-  for (std::size_t i = 0; i < lines.size(); ++i) out.push_back({std::string(lines.text(i)), lines[i].Continued});
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    out.push_back({std::string(lines.text(i)), lines[i].Continued});
   return out;
 }
 
@@ -46,10 +49,13 @@ TEST(MboxScan, LineEndsSoftBreaksAndEscapes) {
       {"lone CR is text", "a\rb\n", {{"a\rb", 0}}},
       {"soft break joins lines", "soft br=\neak\r\n", {{"soft break", 0}}},
       {"=20 before the line end is a soft break", "x=20\r\ny\n", {{"xy", 0}}},
-      {"?= at a line end is no soft break", "=?iso-8859-1?Q?caf=E9?=\nnext\n",
+      {"?= at a line end is no soft break",
+       "=?iso-8859-1?Q?caf=E9?=\nnext\n",
        {{"=?iso-8859-1?Q?caf\xE9?=", 0}, {"next", 0}}},
       {"upper-case escapes decode, others stay", "=E9 =41 =e9 =09 =3D=\n", {{"\xE9 =41 =e9   =", 0}}},
-      {"a rule of equals signs is not joined", "Title\n=====\nText\n", {{"Title", 0}, {"=====", 0}, {"Text", 0}}},
+      {"a rule of equals signs is not joined",
+       "Title\n=====\nText\n",
+       {{"Title", 0}, {"=====", 0}, {"Text", 0}}},
       {"escape cut by the end of the file", "ab=E", {{"ab=E", 0}}},
   };
   for (const auto& c : cases) EXPECT_EQ(Scan(c.in), c.out) << c.name;
@@ -63,6 +69,13 @@ TEST(MboxScan, LongLinesAreSplitNeverCut) {
   EXPECT_EQ(out[1], (Entry{std::string(400, 'b'), 1}));
   EXPECT_EQ(out[2], (Entry{std::string(100, 'c'), 0}));
   EXPECT_EQ(out[3], (Entry{std::string(400, 'd'), 0}));  // exactly 400: one entry, not continued
+}
+
+TEST(MboxScan, AMessageKeepsAtMostTheEntryLimit) {
+  std::string bytes;
+  for (std::size_t i = 0; i < LineScanner::kMaxEntries + 5; ++i) bytes += "x\n";
+  const auto out = Scan(bytes + "last\n");
+  EXPECT_EQ(out.size(), LineScanner::kMaxEntries);
 }
 
 TEST(MboxScan, WindowSlidesOverRecordsAndSeesEveryByteOnce) {
@@ -110,13 +123,15 @@ TEST(MboxScan, StopsBeforeStopBytesAndTracksLineStarts) {
   const StopSet stops = StopSet().add('F');
   EXPECT_TRUE(s.atLineStart());
   EXPECT_EQ(s.step(lines, stops), Step::Text);
+  EXPECT_FALSE(s.atLineStart());
   EXPECT_EQ(s.window().peek(), 'F');
   EXPECT_EQ(s.pendingLength(), 2u);
-  EXPECT_EQ(s.step(lines, stops), Step::Text);
-  EXPECT_EQ(s.step(lines, stops), Step::LineEnd);
+  EXPECT_EQ(s.step(lines, stops), Step::LineEnd);  // the stop byte, the rest of the line and its end
   EXPECT_TRUE(s.atLineStart());
   EXPECT_EQ(s.window().peek(), 'F');
   EXPECT_EQ(lines.text(0), "xxFyy");
+  EXPECT_EQ(s.step(lines, stops), Step::Text);
+  EXPECT_TRUE(s.atEnd());
 }
 
 TEST(MboxScan, MissingFileIsNotOpened) {

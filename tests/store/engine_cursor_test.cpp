@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "store/engine_test_files.h"
@@ -178,6 +180,22 @@ TEST_F(EngineCursor, WritesThroughTheCursor) {
   Msg six = msg(6);
   ASSERT_EQ(file->add(&six), 0);
   EXPECT_EQ(stepAll(true), (Numbers{6, 5, 3, 1}));
+
+  // Another user's changes show up once the batch has aged.
+  ASSERT_EQ(file->setStart(kIdKey), 0);
+  ASSERT_EQ(file->next(&m), 0);  // 9
+  {
+    auto other = makeSqliteEngine();
+    int error = 0;
+    std::string text;
+    auto theirs =
+        other->open(kMsgFile, dir / "IDX003.TPS", Access::ReadWrite, Sharing::Shared, &error, &text);
+    ASSERT_TRUE(theirs) << text;
+    Msg four = msg(4);
+    ASSERT_EQ(theirs->add(&four), 0);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_EQ(stepAll(true), (Numbers{6, 5, 4, 3, 1}));
 
   // Positions are never handed out again.
   ASSERT_EQ(file->get(kIdKey, &six, &m), 0);

@@ -86,7 +86,8 @@ TEST_F(EngineFiles, OpenConflictsInsideTheProcess) {
   int error = 0;
   auto shared = other->open(kMsgFile, path, Access::ReadOnly, Sharing::Shared, &error, &text);
   EXPECT_EQ(error, 0) << text;
-  auto exclusive = other->open(kMsgFile, dir / "IDX003.TPS", Access::ReadWrite, Sharing::Exclusive, &error, &text);
+  auto exclusive =
+      other->open(kMsgFile, dir / "IDX003.TPS", Access::ReadWrite, Sharing::Exclusive, &error, &text);
   EXPECT_FALSE(exclusive);
   EXPECT_EQ(error, err::kAlreadyOpen);  // same engine, same file
   shared.reset();
@@ -193,6 +194,26 @@ TEST_F(EngineFiles, StringsArePaddedOnReadAndEncryptedFilesHideTheirText) {
   EXPECT_EQ(std::string(back.name.bytes.data(), 20), "PlaintextMarker     ");
   EXPECT_EQ(back.list[1], 4000000000u);
   EXPECT_EQ(back.list[2], 3u);
+
+  // Encrypted files join a transaction with plain ones (at least one of the
+  // two encrypted files is attached to another file's connection).
+  auto second = createAndOpen(*engine, kSecretFile, dir / "IDX002.TPS");
+  auto plain = createAndOpen(*engine, kMsgFile, dir / "IDX003.TPS");
+  ASSERT_TRUE(second && plain);
+  RecordFile* all[] = {plain.get(), file.get(), second.get()};
+  ASSERT_EQ(engine->begin(1, all), 0) << engine->errorText();
+  s.id = 8;
+  ASSERT_EQ(file->add(&s), 0);
+  ASSERT_EQ(second->add(&s), 0);
+  Msg m = msg(8);
+  ASSERT_EQ(plain->add(&m), 0);
+  ASSERT_EQ(engine->commit(), 0) << engine->errorText();
+  second.reset();
+  second = engine->open(kSecretFile, dir / "IDX002.TPS", Access::ReadWrite, Sharing::Shared, &error, &text);
+  ASSERT_TRUE(second) << text;
+  EXPECT_EQ(second->records(), 1u);
+  EXPECT_EQ(file->records(), 2u);
+  EXPECT_EQ(vn::test::readFile(dir / "IDX002.TPS").find("PlaintextMarker"), std::string::npos);
 }
 
 TEST_F(EngineFiles, AppendThenBuildKeysDropsLaterDuplicates) {

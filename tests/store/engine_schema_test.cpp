@@ -66,7 +66,9 @@ TEST(EngineSchema, EveryRecordFileRoundTrips) {
     ASSERT_EQ(file->getByPosition(1, back.data(), &memoBack), 0);
     // Padding between members is not stored: compare field by field.
     for (const FieldDesc& f : desc->fields) {
-      const std::size_t size = (f.type == FieldType::String ? f.width : f.type == FieldType::Byte ? 1 : 4) *
+      const std::size_t size = (f.type == FieldType::String ? f.width
+                                : f.type == FieldType::Byte ? 1
+                                                            : 4) *
                                (f.count > 1 ? f.count : 1);
       EXPECT_EQ(std::memcmp(back.data() + f.offset, first.data() + f.offset, size), 0) << f.name;
     }

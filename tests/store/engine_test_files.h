@@ -32,9 +32,12 @@ inline constexpr FieldDesc kMsgFields[] = {
     {.name = "MSG:MARK", .type = FieldType::Byte, .width = 1, .count = 1, .offset = offsetof(Msg, mark)},
 };
 inline constexpr KeyComponent kMsgId[] = {{.field = 0, .descending = true}};
-inline constexpr KeyComponent kMsgThread[] = {{.field = 2, .descending = false}, {.field = 1, .descending = false}, {.field = 0, .descending = false}};
-inline constexpr KeyComponent kMsgFrom[] = {{.field = 3, .descending = false}, {.field = 0, .descending = true}};
-inline constexpr KeyComponent kMsgDate[] = {{.field = 4, .descending = true}, {.field = 0, .descending = true}};
+inline constexpr KeyComponent kMsgThread[] = {
+    {.field = 2, .descending = false}, {.field = 1, .descending = false}, {.field = 0, .descending = false}};
+inline constexpr KeyComponent kMsgFrom[] = {{.field = 3, .descending = false},
+                                            {.field = 0, .descending = true}};
+inline constexpr KeyComponent kMsgDate[] = {{.field = 4, .descending = true},
+                                            {.field = 0, .descending = true}};
 inline constexpr KeyComponent kMsgMark[] = {{.field = 5, .descending = false}};
 inline constexpr KeyDesc kMsgKeys[] = {
     {.name = "MSG:IdKey", .unique = true, .components = kMsgId},
@@ -72,7 +75,11 @@ struct Text {
   int32_t date;
 };
 inline constexpr FieldDesc kTextFields[] = {
-    {.name = "TXT:NUMBER", .type = FieldType::ULong, .width = 4, .count = 1, .offset = offsetof(Text, number)},
+    {.name = "TXT:NUMBER",
+     .type = FieldType::ULong,
+     .width = 4,
+     .count = 1,
+     .offset = offsetof(Text, number)},
     {.name = "TXT:DATE", .type = FieldType::Date, .width = 4, .count = 1, .offset = offsetof(Text, date)},
 };
 inline constexpr KeyComponent kTextId[] = {{.field = 0, .descending = false}};
@@ -100,7 +107,11 @@ struct Secret {
 };
 inline constexpr FieldDesc kSecretFields[] = {
     {.name = "NEO:ID", .type = FieldType::ULong, .width = 4, .count = 1, .offset = offsetof(Secret, id)},
-    {.name = "NEO:NAME", .type = FieldType::String, .width = 20, .count = 1, .offset = offsetof(Secret, name)},
+    {.name = "NEO:NAME",
+     .type = FieldType::String,
+     .width = 20,
+     .count = 1,
+     .offset = offsetof(Secret, name)},
     {.name = "NEO:LIST", .type = FieldType::ULong, .width = 4, .count = 3, .offset = offsetof(Secret, list)},
 };
 inline constexpr KeyComponent kSecretId[] = {{.field = 0, .descending = false}};
@@ -117,8 +128,8 @@ inline const FileDesc kSecretFile = {.number = 43,
                                      .recordSize = sizeof(Secret)};
 
 /// Creates the file and opens it shared for reading and writing.
-inline std::unique_ptr<RecordFile> createAndOpen(Engine& engine, const FileDesc& desc, const std::string& path,
-                                                 Sharing sharing = Sharing::Shared) {
+inline std::unique_ptr<RecordFile> createAndOpen(Engine& engine, const FileDesc& desc,
+                                                 const std::string& path, Sharing sharing = Sharing::Shared) {
   std::string text;
   if (engine.create(desc, path, &text) != 0) return nullptr;
   int error = 0;

@@ -38,8 +38,14 @@ TEST(IndexRun, NumbersOptionAndIgnoreList) {
   f.files.addIgnored("THE");
   f.addMessage("In 1999 the sum was -42 for 3com, not DEADBEEF or ABBA.");
   f.run(true);
-  EXPECT_EQ(f.wordCounts(), (Counts{{"ABBA", 1}, {"DEADBEEF", 1}, {"FOR", 1}, {"IN", 1}, {"NOT", 1}, {"OR", 1},
-                                    {"SUM", 1}, {"WAS", 1}}));
+  EXPECT_EQ(f.wordCounts(), (Counts{{"ABBA", 1},
+                                    {"DEADBEEF", 1},
+                                    {"FOR", 1},
+                                    {"IN", 1},
+                                    {"NOT", 1},
+                                    {"OR", 1},
+                                    {"SUM", 1},
+                                    {"WAS", 1}}));
 
   IndexFixture g;
   g.addMessage("In 1999 -42 3com");
@@ -51,7 +57,8 @@ TEST(IndexRun, MailIndexesSubjectAndOnlyThePlainPart) {
   IndexFixture f(DatabaseKind::Mail);
   f.addMessage(
       "Message-ID: <1@x>\r\nContent-Type: multipart/alternative; boundary=\"zz\"\r\n\r\n--zz\r\n"
-      "Content-Type: text/plain\r\n\r\nplain words\r\n--zz\r\nContent-Type: text/html\r\n\r\n<b>markup</b>\r\n--zz--\r\n",
+      "Content-Type: text/plain\r\n\r\nplain words\r\n--zz\r\nContent-Type: "
+      "text/html\r\n\r\n<b>markup</b>\r\n--zz--\r\n",
       "Subject line");
   f.run(true);
   EXPECT_EQ(f.wordCounts(), (Counts{{"LINE", 1}, {"PLAIN", 1}, {"SUBJECT", 1}, {"WORDS", 1}}));
@@ -109,9 +116,10 @@ TEST(IndexRun, FullRunAsksBeforeDeletingAnIndex) {
   const Counts before = f.wordCounts();
   f.user.answers.push_back(Button::No);
   EXPECT_EQ(f.run(true).result, 0);
-  EXPECT_TRUE(f.user.saw("Warning",
-                         "This will DELETE the current Wordlist & Master Index.|All messages in the file will be "
-                         "indexed.|Are you SURE you want to continue?"));
+  EXPECT_TRUE(
+      f.user.saw("Warning",
+                 "This will DELETE the current Wordlist & Master Index.|All messages in the file will be "
+                 "indexed.|Are you SURE you want to continue?"));
   EXPECT_EQ(f.wordCounts(), before);
 
   f.user.answers.push_back(Button::Yes);
@@ -137,7 +145,8 @@ TEST(IndexRun, FrequentWordMovesToTheIgnoreList) {
   // 10,400 messages: "EVERY" in all of them, "RARE" in one, "SOME" in every
   // 10th (a tenth stays below a quarter).
   for (int k = 0; k < 10400; ++k)
-    f.addMessage(std::string("every ") + (k % 10 == 0 ? "some " : "") + (k == 5 ? "rare" : "x" + std::to_string(k)));
+    f.addMessage(std::string("every ") + (k % 10 == 0 ? "some " : "") +
+                 (k == 5 ? "rare" : "x" + std::to_string(k)));
   f.run(true, 50);
   const Counts counts = f.wordCounts();
   EXPECT_EQ(counts.count("EVERY"), 0u);
@@ -162,7 +171,8 @@ TEST(WordRemoval, MarkedWordsAreDeletedInPlaceOrByRebuild) {
   // 1,000 messages: "RARE" in one (0.03 % of the entries), "TENTH" in every
   // 10th (about 3 %).
   for (int k = 0; k < 1000; ++k)
-    f.addMessage("w" + std::to_string(k) + " common " + (k % 10 == 0 ? "tenth " : "") + (k == 7 ? "rare" : ""));
+    f.addMessage("w" + std::to_string(k) + " common " + (k % 10 == 0 ? "tenth " : "") +
+                 (k == 7 ? "rare" : ""));
   f.run(true);
   f.expectInvariants();
   WordRecord rare, tenth;
@@ -224,13 +234,26 @@ TEST(IndexRun, FailedWritesRollBack) {
   const std::string mas = "Unexpected file error:MASIDX||on Message#";
   const std::string wl = "Unexpected file error:Wordlist||on Message#";
   const RollbackCase cases[] = {
-      {"append", {.appendPair = 3}, {{"Warning!", mas}, {"Rollback Complete", "Rollback was sucessfull."}}, false},
-      {"keys", {.buildPairKeys = 0}, {{"Warning!", mas}, {"Rollback", "Will try to rollback changes."}}, false},
-      {"new word", {.addWord = 1}, {{"Warning!", wl}, {"Rollback Complete", "Rollback was sucessfull."}}, false},
-      {"count", {.putWordCount = 1}, {{"Warning!", wl}, {"Rollback Complete", "Rollback was sucessfull."}}, false},
+      {"append",
+       {.appendPair = 3},
+       {{"Warning!", mas}, {"Rollback Complete", "Rollback was sucessfull."}},
+       false},
+      {"keys",
+       {.buildPairKeys = 0},
+       {{"Warning!", mas}, {"Rollback", "Will try to rollback changes."}},
+       false},
+      {"new word",
+       {.addWord = 1},
+       {{"Warning!", wl}, {"Rollback Complete", "Rollback was sucessfull."}},
+       false},
+      {"count",
+       {.putWordCount = 1},
+       {{"Warning!", wl}, {"Rollback Complete", "Rollback was sucessfull."}},
+       false},
       {"rollback fails",
        {.appendPair = 3, .removeLastPairs = 0},
-       {{"Corrupt Data", "Unable to rollback changes.|The data set is corrupt.|Please restore from a backup."}},
+       {{"Corrupt Data",
+         "Unable to rollback changes.|The data set is corrupt.|Please restore from a backup."}},
        true},
   };
   for (const auto& c : cases) {
@@ -279,12 +302,45 @@ TEST(IndexRun, WordListReadErrorEndsTheRun) {
   const uint32_t msg = f.addMessage("second text");
   f.files.faults.readWord = 0;
   EXPECT_EQ(f.run(false).result, 0);
-  EXPECT_TRUE(f.user.saw("Warning!", "Unexpected file error:Wordlist(Get)||on Message#" + std::to_string(msg) +
-                                         "|Word=SECOND"));
-  EXPECT_TRUE(f.user.saw("Corrupt Data",
-                         "There is unwritten data in memory.|The data set is corrupt.|Please restore from a backup."));
+  EXPECT_TRUE(f.user.saw(
+      "Warning!", "Unexpected file error:Wordlist(Get)||on Message#" + std::to_string(msg) + "|Word=SECOND"));
+  EXPECT_TRUE(f.user.saw(
+      "Corrupt Data",
+      "There is unwritten data in memory.|The data set is corrupt.|Please restore from a backup."));
   f.expectInvariants();
   EXPECT_EQ(indexFixup(f.files, f.source, &f.savedPosition, &f.indexedCount, false), kPartialIndexing);
+}
+
+}  // namespace
+}  // namespace vn::wordindex
+
+namespace vn::wordindex {
+namespace {
+
+TEST(IndexRun, CancelledRunKeepsWhatItReadAndTheNextRunGoesOn) {
+  test::IndexFixture f;
+  for (int k = 0; k < 40; ++k) f.addMessage("msg" + std::to_string(k) + " common");
+  IndexRunParams p;
+  p.full = true;
+  p.batchSize = 4;
+  IndexRun r(f.files, f.source, f.user, CharTables::defaults(), f.options, p);
+  for (int k = 0; k < 4; ++k) r.step();  // start, prepare, two batches
+  r.cancel();
+  while (r.step()) {
+  }
+  EXPECT_EQ(r.result().result, 1);
+  EXPECT_EQ(r.result().indexedCount, 8u);
+  EXPECT_FALSE(r.result().wordListNeedsKeyRebuild);
+  EXPECT_EQ(f.wordCounts()["COMMON"], 8);
+  f.expectInvariants();
+
+  f.savedPosition = r.result().savedPosition;
+  f.indexedCount = r.result().indexedCount;
+  uint64_t indexed = 0;
+  f.run(false, 4, &indexed);
+  EXPECT_EQ(indexed, 32u);
+  EXPECT_EQ(f.wordCounts()["COMMON"], 40);
+  f.expectInvariants();
 }
 
 }  // namespace

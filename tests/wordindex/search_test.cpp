@@ -57,6 +57,12 @@ TEST_F(SearchFixture, AndOrNotLists) {
   EXPECT_EQ(asSet(s.results()), where([](int k) { return k % 200 == 0 && k % 3 != 0; }));
   EXPECT_EQ(s.matchedWords(), std::vector<std::string>{"ALPHA"});
 
+  // A filter word about as frequent as the block is walked, not tested
+  // message by message: the same answer.
+  s.andList = {entry("GAMMA"), entry("BETA", true)};
+  s.getMessages();
+  EXPECT_EQ(asSet(s.results()), where([](int k) { return k % 3 == 0 && k % 2 != 0; }));
+
   s.andList.clear();
   s.orList = {entry("ALPHA"), entry("GAMMA")};
   s.getMessages();
@@ -81,9 +87,10 @@ TEST_F(SearchFixture, OnlyNegatedWordsScanNewestFirstInBlocks) {
   f.user.answers.push_back(Button::Cancel);
   s.getMessages();
   EXPECT_TRUE(s.results().empty());
-  EXPECT_TRUE(f.user.saw("Too Many Matches",
-                         "The Search you have requested has too many matches.|The 1st 1000 will be found or try a "
-                         "more restrictive Search.|Would you like to Continue or Cancel the Search?"));
+  EXPECT_TRUE(
+      f.user.saw("Too Many Matches",
+                 "The Search you have requested has too many matches.|The 1st 1000 will be found or try a "
+                 "more restrictive Search.|Would you like to Continue or Cancel the Search?"));
 
   f.user.answers.push_back(Button::Ok);
   s.getMessages();
@@ -102,9 +109,10 @@ TEST_F(SearchFixture, MatchLimitOffersMoreAndContinues) {
   f.user.answers = {Button::Yes, Button::Cancel};
   s.getMessages();
   EXPECT_EQ(s.results().size(), 600u);
-  EXPECT_TRUE(f.user.saw("Search More?",
-                         "300 search hits found!|But there are more records to search.|Would you like to search more "
-                         "records now?"));
+  EXPECT_TRUE(
+      f.user.saw("Search More?",
+                 "300 search hits found!|But there are more records to search.|Would you like to search more "
+                 "records now?"));
   EXPECT_TRUE(f.user.sawText("600 search hits found!"));
   EXPECT_TRUE(s.moreToSearch());
   f.user.answers = {Button::Yes, Button::Yes};

@@ -31,7 +31,8 @@ struct StoreDatabase {
     auto& f = files[number];
     if (!f) {
       const FileDesc* desc = findFile(number);
-      const std::string path = dir / ("IDX" + std::to_string(number) + (desc->datContainer ? ".DAT" : ".TPS"));
+      const std::string path =
+          dir / ("IDX" + std::to_string(number) + (desc->datContainer ? ".DAT" : ".TPS"));
       std::string text;
       EXPECT_EQ(engine->create(*desc, path, &text), 0) << text;
       int error = 0;

@@ -14,8 +14,8 @@ namespace {
 TEST(Soundex, CodesFollowTheTable) {
   EXPECT_EQ(soundexCode("ROBERT"), "R163");
   EXPECT_EQ(soundexCode("RUPERT"), "R163");
-  EXPECT_EQ(soundexCode("TYMCZAK"), "T52");  // compared with the last digit added
-  EXPECT_EQ(soundexCode("ABBBBBC"), "A12");       // repeated digits once
+  EXPECT_EQ(soundexCode("TYMCZAK"), "T52");             // compared with the last digit added
+  EXPECT_EQ(soundexCode("ABBBBBC"), "A12");             // repeated digits once
   EXPECT_EQ(soundexCode("WASHINGTONIANS"), "W252352");  // not cut to four
   EXPECT_EQ(soundexCode("R2D2"), "");
   EXPECT_EQ(soundexCode("1A"), "");
@@ -29,15 +29,13 @@ TEST(ApproximateMatch, EditDistanceOverAStretch) {
     bool toEnd;
     bool match;
   } cases[] = {
-      {"HOUSE", "HOUSE", 1, false, true},
-      {"MOUSE", "HOUSE", 1, false, true},       // one changed
-      {"HOUSES", "HOUSE", 1, true, true},       // one added at the end
-      {"HOSE", "HOUSE", 1, false, false},       // shorter than the search word
-      {"HOUSSE", "HOUSE", 1, false, true},      // one added inside
-      {"TREEHOUSE", "HOUSE", 0, false, true},   // stretch inside the word
-      {"HOUSEBOAT", "HOUSE", 0, true, false},   // must end at the end
-      {"HOUSEBOAT", "HOUSE", 0, false, true},
-      {"MAUSER", "HOUSE", 1, false, false},
+      {"HOUSE", "HOUSE", 1, false, true},     {"MOUSE", "HOUSE", 1, false, true},  // one changed
+      {"HOUSES", "HOUSE", 1, true, true},                                          // one added at the end
+      {"HOSE", "HOUSE", 1, false, false},      // shorter than the search word
+      {"HOUSSE", "HOUSE", 1, false, true},     // one added inside
+      {"TREEHOUSE", "HOUSE", 0, false, true},  // stretch inside the word
+      {"HOUSEBOAT", "HOUSE", 0, true, false},  // must end at the end
+      {"HOUSEBOAT", "HOUSE", 0, false, true}, {"MAUSER", "HOUSE", 1, false, false},
       {"MAUSER", "HOUSE", 2, false, true},
   };
   for (const auto& c : cases)
@@ -50,22 +48,14 @@ TEST(PatternMatch, WildcardsAndAnchors) {
     const char* pattern;
     bool whole, starts, match;
   } cases[] = {
-      {"WINDOWS", "WIN*", false, true, true},
-      {"WINE", "WIN*", true, false, true},
-      {"TWIN", "WIN*", true, false, false},
-      {"TWIN", "WIN*", false, false, true},
-      {"CAT", "C?T", true, false, true},
-      {"CUT", "C?T", true, false, true},
-      {"COAT", "C?T", true, false, false},
-      {"SCATTER", "C?T", false, false, true},
-      {"SCATTER", "C?T", false, true, false},
-      {"ABCDEF", "A*C*F", true, false, true},
-      {"ABCDEG", "A*C*F", true, false, false},
-      {"AB", "A*B*", true, false, true},
-      {"WORD", "WORD", true, false, true},
-      {"WORDS", "WORD", true, false, false},
-      {"WORDS", "WORD", false, true, true},
-      {"SWORD", "WORD", false, false, true},
+      {"WINDOWS", "WIN*", false, true, true},  {"WINE", "WIN*", true, false, true},
+      {"TWIN", "WIN*", true, false, false},    {"TWIN", "WIN*", false, false, true},
+      {"CAT", "C?T", true, false, true},       {"CUT", "C?T", true, false, true},
+      {"COAT", "C?T", true, false, false},     {"SCATTER", "C?T", false, false, true},
+      {"SCATTER", "C?T", false, true, false},  {"ABCDEF", "A*C*F", true, false, true},
+      {"ABCDEG", "A*C*F", true, false, false}, {"AB", "A*B*", true, false, true},
+      {"WORD", "WORD", true, false, true},     {"WORDS", "WORD", true, false, false},
+      {"WORDS", "WORD", false, true, true},    {"SWORD", "WORD", false, false, true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(patternMatch(c.word, c.pattern, c.whole, c.starts), c.match)
@@ -87,13 +77,18 @@ TEST(SearchWords, RefusalsNameTheProblem) {
       {"  ,; ", {}, false, "Blank Search", "Please Type a What You Want to Find or Press Cancel."},
       {"the and", exact, false, "No valid searchwords",
        "All of the words are on the stoplist (non-indexed).|Please type valid words or cancel!"},
-      {"win*", {}, true, "Search Problem", "Wildcards can not be used in|phrases, soundex or approximate searches."},
+      {"win*",
+       {},
+       true,
+       "Search Problem",
+       "Wildcards can not be used in|phrases, soundex or approximate searches."},
       {"r?bert", soundex, false, "Search Problem",
        "Wildcards can not be used in|phrases, soundex or approximate searches."},
       {"r", soundex, false, "Too Few Letters", "To use Soundex you must type at least 2 letters."},
       {"r2d2", soundex, false, "Only Letters Please",
        "Soundex Search Requests May Only Contain Letters and Must be a Single Word."},
-      {"x", approx, false, "Too Few Letters", "To use Approximate Matching you must type at least 2 letters."},
+      {"x", approx, false, "Too Few Letters",
+       "To use Approximate Matching you must type at least 2 letters."},
   };
   for (const auto& c : cases) {
     vn::test::RecordingChannel user;
@@ -108,7 +103,8 @@ TEST(SearchWords, RefusalsNameTheProblem) {
   ASSERT_TRUE(readSearchWords("the Cat", exact, false, t, ignore, user, &words));
   ASSERT_EQ(words.size(), 1u);
   EXPECT_EQ(words[0].text, "CAT");
-  EXPECT_TRUE(user.saw("Non-Indexed Word", "The word: THE is a Non-Indexed Word.|It has been removed from the search."));
+  EXPECT_TRUE(user.saw("Non-Indexed Word",
+                       "The word: THE is a Non-Indexed Word.|It has been removed from the search."));
   ASSERT_TRUE(readSearchWords("the cat", exact, true, t, ignore, user, &words));
   ASSERT_EQ(words.size(), 2u);
   EXPECT_TRUE(words[0].ignored);
@@ -119,7 +115,8 @@ TEST(SearchWords, RefusalsNameTheProblem) {
 TEST(WordListScan, FindsEveryMatchingIndexWord) {
   MemoryWordIndexFiles files;
   uint32_t id = 1;
-  for (const char* w : {"ROBERT", "RUPERT", "ROBOT", "WINDOW", "WINDOWS", "WINE", "TWIN", "HOUSE", "MOUSE", "HOSE"})
+  for (const char* w :
+       {"ROBERT", "RUPERT", "ROBOT", "WINDOW", "WINDOWS", "WINE", "TWIN", "HOUSE", "MOUSE", "HOSE"})
     files.addWord({id++, w, 1});
   auto scan = [&](const std::string& text, MatchOptions o) {
     vn::test::RecordingChannel user;

@@ -23,7 +23,8 @@ bool EudoraReader::separatorHere() const {
 }
 
 bool EudoraReader::listed() const {
-  return offsets_.empty() || std::binary_search(offsets_.begin(), offsets_.end(), scanner_.window().consumed() + 1);
+  return offsets_.empty() ||
+         std::binary_search(offsets_.begin(), offsets_.end(), scanner_.window().consumed() + 1);
 }
 
 bool EudoraReader::readMessage(ReaderContext& context) {

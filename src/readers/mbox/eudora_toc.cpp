@@ -1,8 +1,9 @@
 #include "readers/mbox/eudora_toc.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace vn::readers::mbox {
 
@@ -22,8 +23,9 @@ bool IsFile(const std::string& path) {
 std::string EudoraTocPath(const std::string& mailboxPath) {
   const std::size_t slash = mailboxPath.rfind('/');
   const std::size_t dot = mailboxPath.rfind('.');
-  const std::string stem =
-      dot != std::string::npos && (slash == std::string::npos || dot > slash) ? mailboxPath.substr(0, dot) : mailboxPath;
+  const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                               ? mailboxPath.substr(0, dot)
+                               : mailboxPath;
   for (const char* ext : {".toc", ".TOC", ".Toc"})
     if (IsFile(stem + ext)) return stem + ext;
   return {};

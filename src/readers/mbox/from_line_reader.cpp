@@ -61,7 +61,8 @@ bool FromLineReader::readMessage(ReaderContext& context) {
           open_ = true;
           if (hadMessage) return true;
         }
-      } else if (IsHeaderBlockLine(scan::RawLineAhead(scanner_.window(), kHeaderTestReach), headerLines_ > 0)) {
+      } else if (IsHeaderBlockLine(scan::RawLineAhead(scanner_.window(), kHeaderTestReach),
+                                   headerLines_ > 0)) {
         ++headerLines_;
       } else {
         reject();
@@ -69,10 +70,11 @@ bool FromLineReader::readMessage(ReaderContext& context) {
     }
     if (!pending_ && candidateHere()) {
       // Text before the candidate on its line stays in the current message.
-      hasPrefix_ = open_ && scanner_.pendingLength() > 0;
-      if (hasPrefix_) {
+      hasPrefix_ = false;
+      if (open_) {
+        prefixEntry_ = lines_.size();
         scanner_.finishLine(lines_);
-        prefixEntry_ = lines_.size() - 1;
+        hasPrefix_ = lines_.size() > prefixEntry_;
       } else {
         scanner_.dropLine();
       }

@@ -21,12 +21,12 @@ class FromLineReader : public MboxReader {
   void reject();
   void handleMessage(ReaderContext& context);
 
-  MessageLines block_;          // lines of the candidate being tested
-  bool open_ = false;           // a message is being read
-  bool pending_ = false;        // a candidate is being tested
-  bool freshLine_ = false;      // the last step ended a line
-  std::size_t headerLines_ = 0; // header lines of the candidate so far
-  std::size_t prefixEntry_ = 0; // entry holding the text before the candidate on its line
+  MessageLines block_;           // lines of the candidate being tested
+  bool open_ = false;            // a message is being read
+  bool pending_ = false;         // a candidate is being tested
+  bool freshLine_ = false;       // the last step ended a line
+  std::size_t headerLines_ = 0;  // header lines of the candidate so far
+  std::size_t prefixEntry_ = 0;  // entry holding the text before the candidate on its line
   bool hasPrefix_ = false;
 };
 

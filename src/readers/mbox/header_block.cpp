@@ -6,7 +6,8 @@ namespace vn::readers::mbox {
 
 bool IsHeaderBlockLine(std::string_view line, bool folded) {
   if (line.empty()) return false;
-  if (line.front() == ' ' || line.front() == '\t') return folded && line.find_first_not_of(" \t") != line.npos;
+  if (line.front() == ' ' || line.front() == '\t')
+    return folded && line.find_first_not_of(" \t") != line.npos;
   const std::size_t last = std::min<std::size_t>(line.size(), 49);
   // A field name holds no blank: the search starts at position 2, so that a
   // line like "- NEW: text" (blank at 2, colon-blank later) is body text.

@@ -15,7 +15,9 @@ constexpr std::size_t kHeaderTestReach = 60;
 // First letters of the lines ClassifyHeaderLine knows.
 constexpr std::string_view kClassLetters = "ACDFILMNOPRSTUXacdfilmnoprstux";
 
-bool CanStartClass(int c) { return c > 0 && kClassLetters.find(static_cast<char>(c)) != std::string_view::npos; }
+bool CanStartClass(int c) {
+  return c > 0 && kClassLetters.find(static_cast<char>(c)) != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -53,7 +55,8 @@ bool HeaderStartReader::readMessage(ReaderContext& context) {
     if (freshLine) {
       if (scan::EmptyLineAhead(scanner_.window())) break;
       ++headerLines;
-      if (!becky_ && !IsHeaderBlockLine(scan::RawLineAhead(scanner_.window(), kHeaderTestReach), headerLines > 0)) {
+      if (!becky_ &&
+          !IsHeaderBlockLine(scan::RawLineAhead(scanner_.window(), kHeaderTestReach), headerLines > 0)) {
         scan::AppendEntry(lines_, {}, false);  // marks the end of the header for the header scan
         break;
       }

@@ -1,6 +1,7 @@
 #include "readers/mbox/mail_reader.h"
 
 #include <array>
+#include <utility>
 
 #include "readers/decode/mail_header_scan.h"
 #include "readers/mbox/message_writer.h"
@@ -28,10 +29,11 @@ void MailReader::dropBeforeHeader() {
     for (const std::string_view k : kHeaderKeywords) at = std::min(at, line.find(k));
     if (at == std::string_view::npos) continue;
     // Entry i, from the keyword on, becomes the first line.
-    MessageLines kept;
-    scan::AppendEntry(kept, line.substr(at), lines_[i].Continued != 0);
-    for (std::size_t j = i + 1; j < lines_.size(); ++j) scan::AppendEntry(kept, lines_.text(j), lines_[j].Continued != 0);
-    std::swap(lines_, kept);
+    scratch_.clear();
+    scan::AppendEntry(scratch_, line.substr(at), lines_[i].Continued != 0);
+    for (std::size_t j = i + 1; j < lines_.size(); ++j)
+      scan::AppendEntry(scratch_, lines_.text(j), lines_[j].Continued != 0);
+    std::swap(lines_, scratch_);
     return;
   }
 }

@@ -21,6 +21,7 @@ class MailReader : public MboxReader {
   void dropBeforeHeader();
 
   std::string_view marker_;
+  MessageLines scratch_;  // the message from its first header on (storage kept between messages)
 };
 
 }  // namespace vn::readers::mbox

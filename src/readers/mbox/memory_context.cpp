@@ -38,7 +38,8 @@ bool MemoryReaderContext::hasTarget(std::string_view upperName) const {
 
 TargetInfo MemoryReaderContext::lookupOrCreate(std::string_view name, DatabaseKind expected) {
   if (const TargetInfo* t = findTarget(name)) return *t;
-  const DatabaseKind kind = expected == DatabaseKind::Newsgroup ? DatabaseKind::Newsgroup : DatabaseKind::Forum;
+  const DatabaseKind kind =
+      expected == DatabaseKind::Newsgroup ? DatabaseKind::Newsgroup : DatabaseKind::Forum;
   addTarget(name, kind);
   return *findTarget(name);
 }
@@ -59,6 +60,14 @@ bool MemoryReaderContext::writeCarbonCopy(uint32_t mailId, std::string_view name
   if (keepMessages)
     carbonCopies.push_back({mailId, std::string(name), std::string(address), std::string(recipType)});
   return true;
+}
+
+std::size_t RunToEnd(ReaderStep& reader, ReaderContext& context, const std::string& path) {
+  uint8_t phase = 0;
+  uint64_t progress = 0;
+  std::size_t calls = 1;
+  while (!reader.step(context, phase, path, progress)) ++calls;
+  return calls;
 }
 
 }  // namespace vn::readers

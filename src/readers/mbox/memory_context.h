@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "readers/mbox/reader_step.h"
 #include "readers/reader_context.h"
 #include "store/records.h"
 #include "store/user_channel.h"
@@ -24,7 +25,8 @@ class RecordingUserChannel : public UserChannel {
 
  protected:
   void show(const std::string& caption, const std::string& text) override;
-  Button question(const std::string&, const std::string&, const std::vector<Button>&, Button defaultButton) override {
+  Button question(const std::string&, const std::string&, const std::vector<Button>&,
+                  Button defaultButton) override {
     return defaultButton;
   }
   void showHalt(const std::string& caption, const std::string& text, const std::string&) override {
@@ -87,5 +89,9 @@ class MemoryReaderContext : public ReaderContext {
   std::map<std::string, TargetInfo> targets_;  // by upper-cased name
   uint32_t nextTargetId_ = 900'000;
 };
+
+/// Calls `reader` until it has finished the file at `path`; returns the
+/// number of calls.
+std::size_t RunToEnd(ReaderStep& reader, ReaderContext& context, const std::string& path);
 
 }  // namespace vn::readers

@@ -39,7 +39,8 @@ bool Append(ReaderContext& context, const NewHRRecord& record, const MessageBody
 
 bool WriteMail(ReaderContext& context, HeaderFields fields, const MessageBody& body, bool needMailOption) {
   const ImportOptions& options = context.options();
-  if (options.messageFilter == kFilterNothing || (needMailOption && !options.importMail)) return Skip(context);
+  if (options.messageFilter == kFilterNothing || (needMailOption && !options.importMail))
+    return Skip(context);
   const OwnerIdentity& owner = context.owner();
   if (owner.name.blank()) return Skip(context);
   const TargetInfo target = context.lookupOrCreate(owner.name.view(), DatabaseKind::Mail);
@@ -47,8 +48,10 @@ bool WriteMail(ReaderContext& context, HeaderFields fields, const MessageBody& b
 
   if (fields.mailType == MailType::Undecided) {
     fields.mailType = MatchOwner::decide(owner, fields.sAddress, fields.rAddress);
-    if (fields.mailType == MailType::Sent) fields.sName = owner.name.view();
-    else fields.rName = owner.name.view();
+    if (fields.mailType == MailType::Sent)
+      fields.sName = owner.name.view();
+    else
+      fields.rName = owner.name.view();
   }
   NewHRRecord r;
   CopyFields(fields, r);

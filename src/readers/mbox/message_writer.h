@@ -41,11 +41,11 @@ bool WriteNewsgroup(ReaderContext& context, const HeaderFields& fields, const Me
 
 /// What a forum message carries beside its header fields.
 struct ForumMessage {
-  std::string_view forum;       // forum name (upper case)
+  std::string_view forum;  // forum name (upper case)
   uint32_t sectionNumber = 0;
   std::string_view sectionName;
-  uint32_t msgNumber = 0;       // the forum's number of the message
-  uint32_t refNumber = 0;       // number of the message answered, 0 none
+  uint32_t msgNumber = 0;  // the forum's number of the message
+  uint32_t refNumber = 0;  // number of the message answered, 0 none
 };
 
 /// A forum message: taken when the import takes forum messages, the message

@@ -29,7 +29,9 @@ bool NewsSpoolReader::IsArticleStart(std::string_view s) {
   return Sub(s, 5, 50).find(':') != std::string_view::npos;
 }
 
-bool NewsSpoolReader::begin(ReaderContext&, const std::string&) { return true; }
+bool NewsSpoolReader::begin(ReaderContext&, const std::string&) {
+  return true;
+}
 
 bool NewsSpoolReader::nulRunHere() const {
   return scanner_.window().peek() == 0 && scanner_.window().ahead(6) == kNulRun;
@@ -52,6 +54,8 @@ bool NewsSpoolReader::readMessage(ReaderContext& context) {
     if (scanner_.step(lines_, kNul) != scan::Step::LineEnd) continue;
     if (inBody) {
       ++bodyLines;
+    } else if (lineStart >= lines_.size()) {
+      // a header beyond the entries kept: its lines are not looked at
     } else if (lines_.text(lineStart).empty() && lines_.size() == lineStart + 1) {
       inBody = true;
     } else if (const long n = LinesHeader(lines_.text(lineStart)); n >= 0) {

@@ -11,7 +11,9 @@ namespace {
 
 constexpr uint32_t kMaxParentDistance = 30'000;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Day, month name and 2- or 4-digit year at the start of `s`
 // ("05 Mar 1998", "5-Mar-98").
@@ -71,7 +73,8 @@ VaInfo ParseVaInfo(std::string_view info, std::string_view reference) {
   if (reference.starts_with("Comment to ")) {
     const std::string_view number = TrimLeft(Sub(reference, 11));
     const uint32_t parent = static_cast<uint32_t>(LeadingNumber(number));
-    if (!number.empty() && IsDigit(number[0]) && parent != 0 && parent <= v.msgNumber && v.msgNumber - parent <= kMaxParentDistance)
+    if (!number.empty() && IsDigit(number[0]) && parent != 0 && parent <= v.msgNumber &&
+        v.msgNumber - parent <= kMaxParentDistance)
       v.refNumber = parent;
   }
   return v;

@@ -11,12 +11,12 @@
 namespace vn::readers::mbox {
 
 struct VaInfo {
-  std::string forum;          // text before the first "/", upper case
-  uint32_t sectionNumber = 0; // digits before the "_" of the section text
-  std::string sectionName;    // text after the "_" (the whole section text without one)
-  uint32_t msgNumber = 0;     // number after the "#", 0 when not numeric
-  int32_t date = 0;           // date after "chars, ", 0 when none
-  uint32_t refNumber = 0;     // parent from "Comment to ", 0 when none or implausible
+  std::string forum;           // text before the first "/", upper case
+  uint32_t sectionNumber = 0;  // digits before the "_" of the section text
+  std::string sectionName;     // text after the "_" (the whole section text without one)
+  uint32_t msgNumber = 0;      // number after the "#", 0 when not numeric
+  int32_t date = 0;            // date after "chars, ", 0 when none
+  uint32_t refNumber = 0;      // parent from "Comment to ", 0 when none or implausible
 };
 
 /// Reads the info line and the (possibly empty) reference line. A parent

@@ -8,7 +8,8 @@
 namespace vn::readers::scan {
 
 void AppendEntry(MessageLines& lines, std::string_view text, bool continued) {
-  lines.addLine({});
+  if (text.empty()) text = std::string_view("", 0);  // never a null view: the entry copies with memcpy
+  lines.addLine(text.substr(0, 0));
   MessageLine& e = lines[lines.size() - 1];
   e.assign(text);
   e.Continued = continued ? 1 : 0;
@@ -43,7 +44,7 @@ std::size_t LineScanner::lineEndAt(std::size_t k) const {
 }
 
 void LineScanner::emit(MessageLines& out, bool continued) {
-  AppendEntry(out, std::string_view(line_.data(), len_), continued);
+  if (out.size() < kMaxEntries) AppendEntry(out, std::string_view(line_.data(), len_), continued);
   len_ = 0;
 }
 
@@ -74,19 +75,18 @@ void LineScanner::skip(std::size_t n) {
   }
 }
 
-Step LineScanner::step(MessageLines& out, const StopSet& stops) {
-  if (window_.atEnd()) return Step::End;
-  const int c = window_.peek();
-  lineStart_ = false;
+bool LineScanner::lineEnd(MessageLines& out) {
+  const std::size_t end = lineEndAt(0);
+  if (end == 0) return false;
+  emit(out, false);
+  window_.advance(end);
+  lineStart_ = true;
+  return true;
+}
 
-  if (const std::size_t end = lineEndAt(0)) {
-    emit(out, false);
-    window_.advance(end);
-    lineStart_ = true;
-    return Step::LineEnd;
-  }
+bool LineScanner::equalsSign(MessageLines& out) {
   const int before = window_.previous();
-  if (c == '=' && before != '?' && before != '=') {
+  if (before != '?' && before != '=') {
     // Soft line break: "=" or "=20" right before the line end.
     std::size_t soft = lineEndAt(1);
     if (soft != 0) {
@@ -97,34 +97,48 @@ Step LineScanner::step(MessageLines& out, const StopSet& stops) {
     if (soft != 0) {
       window_.advance(soft);
       lineStart_ = true;
-      return Step::SoftBreak;
+      return true;
     }
     const char decoded = DecodeQpChar(window_.ahead(3));
     if (decoded != 0) {
       put(decoded, out);
       window_.advance(3);
+      return false;
+    }
+  }
+  put('=', out);
+  window_.advance();
+  return false;
+}
+
+Step LineScanner::step(MessageLines& out, const StopSet& stops) {
+  if (window_.atEnd()) return Step::End;
+  lineStart_ = false;
+  bool first = true;  // the unit at the scan position is taken even when it is a stop byte
+  for (;;) {
+    if (window_.atEnd()) return Step::Text;
+    const int c = window_.peek();
+    if (!first && stops.has(c)) return Step::Text;
+    first = false;
+    if (c == '\n' || c == '\r') {
+      if (lineEnd(out)) return Step::LineEnd;
+      put('\r', out);
+      window_.advance();
+    } else if (c == '=') {
+      if (equalsSign(out)) return Step::SoftBreak;
     } else {
-      put('=', out);
+      put(static_cast<char>(c), out);
       window_.advance();
     }
-  } else {
-    put(static_cast<char>(c), out);
-    window_.advance();
+    // A run of plain characters up to the next byte that needs a look.
+    const std::string_view rest = window_.ahead();
+    std::size_t n = 0;
+    while (n < rest.size() && !stops.endsRun(static_cast<unsigned char>(rest[n]))) ++n;
+    if (n > 0) {
+      putRun(rest.substr(0, n), out);
+      window_.advance(n);
+    }
   }
-
-  // A run of plain characters up to the next special or stop byte.
-  const std::string_view rest = window_.ahead();
-  std::size_t n = 0;
-  while (n < rest.size()) {
-    const char ch = rest[n];
-    if (ch == '\n' || ch == '\r' || ch == '=' || stops.has(static_cast<unsigned char>(ch))) break;
-    ++n;
-  }
-  if (n > 0) {
-    putRun(rest.substr(0, n), out);
-    window_.advance(n);
-  }
-  return Step::Text;
 }
 
 }  // namespace vn::readers::scan

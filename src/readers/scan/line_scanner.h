@@ -29,10 +29,17 @@
 namespace vn::readers::scan {
 
 /// Bytes before which a step stops, so the reader can test the position.
+/// The table also marks the bytes the machine itself must look at (line
+/// ends and equals signs), so a run of plain text is found with one lookup
+/// per byte.
 class StopSet {
  public:
-  StopSet() { stop_.fill(false); }
+  StopSet() {
+    table_.fill(false);
+    table_['\n'] = table_['\r'] = table_['='] = true;
+  }
   StopSet& add(unsigned char c) {
+    table_[c] = true;
     stop_[c] = true;
     return *this;
   }
@@ -40,10 +47,14 @@ class StopSet {
     for (char c : chars) add(static_cast<unsigned char>(c));
     return *this;
   }
+  /// True for a byte the reader asked to stop at.
   bool has(int c) const { return c >= 0 && stop_[static_cast<unsigned char>(c)]; }
+  /// True for a byte that ends a run of plain text.
+  bool endsRun(unsigned char c) const { return table_[c]; }
 
  private:
-  std::array<bool, 256> stop_;
+  std::array<bool, 256> table_;
+  std::array<bool, 256> stop_{};
 };
 
 /// What one step consumed.
@@ -56,6 +67,13 @@ enum class Step : uint8_t {
 
 class LineScanner {
  public:
+  /// Entries kept per list. A message longer than this (a huge attachment,
+  /// or a file without boundaries) keeps its first entries only: the stored
+  /// text is cut at 64,000 bytes anyway, and the memory of a reader stays
+  /// bounded whatever the file holds. The scan still reads to the end of the
+  /// message.
+  static constexpr std::size_t kMaxEntries = 100'000;
+
   /// Opens the file (see ScanWindow::open).
   bool open(const std::string& path);
   void close() { window_.close(); }
@@ -71,8 +89,9 @@ class LineScanner {
   std::size_t pendingLength() const { return len_; }
 
   /// Consumes the unit at the scan position (a line end, a soft break, an
-  /// escape or one character) and then plain characters up to the next line
-  /// end, equals sign or byte of `stops`; finished entries go to `out`.
+  /// escape or one character) and then text up to the next byte of `stops`,
+  /// up to and including the next line end, or up to the next soft break;
+  /// finished entries go to `out`.
   Step step(MessageLines& out, const StopSet& stops);
 
   /// Adds the characters of an unfinished line to `out` as a line of their
@@ -88,6 +107,11 @@ class LineScanner {
  private:
   void put(char c, MessageLines& out);
   void putRun(std::string_view run, MessageLines& out);
+  /// Consumes an equals sign at the scan position (soft break, escape or
+  /// plain); true when it was a soft break.
+  bool equalsSign(MessageLines& out);
+  /// Consumes a line end at the scan position if there is one.
+  bool lineEnd(MessageLines& out);
   void emit(MessageLines& out, bool continued);
   /// Length of the line end at offset k (2 for CR LF, 1 for LF, else 0).
   std::size_t lineEndAt(std::size_t k) const;
@@ -104,7 +128,9 @@ std::string_view RawLineAhead(const ScanWindow& window, std::size_t max);
 /// True when the line at the scan position is empty.
 bool EmptyLineAhead(const ScanWindow& window);
 /// True for "A" to "Z" and "a" to "z".
-inline bool IsAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline bool IsAsciiLetter(int c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 /// Appends one entry holding `text` (at most 400 characters) with its
 /// continuation flag.

@@ -1,13 +1,16 @@
 #include "readers/scan/scan_window.h"
 
-#include <cstring>
 #include <sys/stat.h>
+
+#include <cstring>
 
 namespace vn::readers::scan {
 
 ScanWindow::ScanWindow() : buf_(kWindow) {}
 
-ScanWindow::~ScanWindow() { close(); }
+ScanWindow::~ScanWindow() {
+  close();
+}
 
 bool ScanWindow::open(const std::string& path) {
   close();

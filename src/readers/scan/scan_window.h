@@ -67,11 +67,11 @@ class ScanWindow {
 
   std::FILE* file_ = nullptr;
   std::vector<char> buf_;
-  std::size_t len_ = 0;     // bytes of the window in use
-  std::size_t pos_ = 0;     // scan position, 0-based within the window
-  uint64_t base_ = 0;       // file offset of the window's first byte
+  std::size_t len_ = 0;  // bytes of the window in use
+  std::size_t pos_ = 0;  // scan position, 0-based within the window
+  uint64_t base_ = 0;    // file offset of the window's first byte
   uint64_t size_ = 0;
-  uint64_t unread_ = 0;     // records not yet read
+  uint64_t unread_ = 0;  // records not yet read
   int prev_ = -1;
   bool ok_ = true;
 };

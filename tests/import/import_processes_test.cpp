@@ -1,6 +1,7 @@
-// An import killed at random moments of its move leaves whole messages only
-// and unique identifiers, and the next import completes the archive without
-// duplicates.
+// Imports and other processes: an import killed at random moments of its
+// move leaves whole messages only and unique identifiers, and the next import
+// completes the archive without duplicates; an import does not start while
+// another program holds the identifier counter.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -174,6 +175,45 @@ TEST(ImportCrash, KilledDuringTheMoveLosesWholeMessagesOnlyAndARerunCompletes) {
   EXPECT_EQ(fx.messages("comp.lang.c").size() + fx.messages("alt.test").size(), kNews + 2);
   EXPECT_EQ(fx.mails("My Mail").size(), kMail + 1);
   EXPECT_EQ(fx.carbonCopies("My Mail").size(), kMail / 10);
+}
+
+}  // namespace
+}  // namespace vn::import::test
+
+namespace vn::import::test {
+namespace {
+
+TEST(ImportControlFile, AnImportWhileAnotherHoldsTheCounterDoesNotStart) {
+  ImportFixture fx;
+  (*fx.table)["a.msg"] = {TableMessage{}};
+  fx.closeArchive();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    vn::test::RecordingChannel quiet;
+    store::Archive a(quiet, store::makeSqliteEngine(), fx.dir / "data");
+    store::startArchive(a);
+    const bool taken = store::takeIdCounter(a);
+    if (::write(ready[1], taken ? "t" : "f", 1) != 1) ::_exit(1);
+    ::pause();  // holds the control file until killed
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 't');
+  fx.openArchive();
+  const ImportResult r = fx.run({"a.msg"});
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(r.outcome, ImportOutcome::Failed);
+  EXPECT_TRUE(fx.user.saw("Warning!", "No access to Control File!\r\nImport will not proceed!"))
+      << fx.user.dump();
+  // Once the other program is gone, the import runs.
+  (*fx.table)["a.msg"][0].target = "IBMPRO";
+  (*fx.table)["a.msg"][0].number = 1;
+  EXPECT_EQ(fx.run({"a.msg"}).imported, 1u);
 }
 
 }  // namespace

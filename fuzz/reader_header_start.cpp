@@ -1,0 +1,8 @@
+// Fuzz target: random bytes read as a file of the Generic Mail Type 1, Becky Mail, Agent Mail reader family.
+
+#include "reader_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static constexpr std::string_view kFormats[] = {"Generic Mail Type 1", "Becky Mail", "Agent Mail"};
+  return vn::fuzz::FuzzFamily(kFormats, data, size);
+}

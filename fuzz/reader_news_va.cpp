@@ -1,0 +1,8 @@
+// Fuzz target: random bytes read as a file of the VirtualAccess, Agent News, Unix News reader family.
+
+#include "reader_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static constexpr std::string_view kFormats[] = {"VirtualAccess", "Agent News", "Unix News"};
+  return vn::fuzz::FuzzFamily(kFormats, data, size);
+}

@@ -1,0 +1,146 @@
+// vrnolt-cli index: shows the recommended indexing of a database and runs
+// it (or the full or partial run asked for), with progress on a terminal.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "cli/command.h"
+#include "store/archive.h"
+#include "store/catalogue.h"
+#include "store/settings.h"
+#include "wordindex/database_index.h"
+#include "wordindex/index_fixup.h"
+#include "wordindex/indexer.h"
+
+namespace vn::cli {
+namespace {
+
+constexpr const char* kUsage = "usage: vrnolt-cli index [--full|--partial] [--recount] DATABASE\n";
+
+/// Messages on stderr; questions take their default unless --yes.
+class TerminalChannel : public UserChannel {
+ public:
+  explicit TerminalChannel(bool yes) : yes_(yes) {}
+
+ protected:
+  void show(const std::string& caption, const std::string& text) override {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), plain(text).c_str());
+  }
+  Button question(const std::string& caption, const std::string& text, const std::vector<Button>& buttons,
+                  Button defaultButton) override {
+    Button answer = defaultButton;
+    if (yes_)
+      for (Button b : buttons)
+        if (b == Button::Yes || b == Button::Ok) answer = b;
+    std::fprintf(stderr, "%s: %s\n[%s]\n", caption.c_str(), plain(text).c_str(),
+                 answer == Button::Yes || answer == Button::Ok ? "Yes" : "No");
+    return answer;
+  }
+  void showHalt(const std::string& caption, const std::string& text,
+                const std::string& closingLine) override {
+    std::fprintf(stderr, "%s: %s\n%s\n", caption.c_str(), plain(text).c_str(), closingLine.c_str());
+  }
+
+ private:
+  /// The text with its "|" and CR LF line breaks as plain line feeds.
+  static std::string plain(const std::string& s) {
+    std::string out;
+    for (std::size_t k = 0; k < s.size(); ++k) {
+      if (s[k] == '\r' && k + 1 < s.size() && s[k + 1] == '\n') continue;
+      out.push_back(s[k] == '|' ? '\n' : s[k]);
+    }
+    return out;
+  }
+  bool yes_;
+};
+
+/// The catalogue entry named by its description or, failing that, its FOR:ID.
+bool findByNameOrId(store::Archive& a, const std::string& name, store::DatabaseInfo* db) {
+  if (store::findDatabaseByName(a, name, db)) return true;
+  if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) return false;
+  return store::findDatabase(a, static_cast<uint32_t>(std::stoul(name)), db);
+}
+
+int runIndex(const Invocation& inv) {
+  enum class Choice { Recommended, Full, Partial } choice = Choice::Recommended;
+  bool recount = false;
+  std::string name;
+  for (const auto& arg : inv.args) {
+    if (arg == "--full")
+      choice = Choice::Full;
+    else if (arg == "--partial")
+      choice = Choice::Partial;
+    else if (arg == "--recount")
+      recount = true;
+    else if (!arg.empty() && arg[0] == '-')
+      return std::fputs(kUsage, stderr), kBadArguments;
+    else if (name.empty())
+      name = arg;
+    else
+      return std::fputs(kUsage, stderr), kBadArguments;
+  }
+  if (name.empty()) return std::fputs(kUsage, stderr), kBadArguments;
+
+  TerminalChannel channel(inv.yes);
+  store::Archive a(channel, store::makeSqliteEngine(), inv.dataRoot);
+  store::startArchive(a);
+  store::DatabaseInfo db;
+  if (!findByNameOrId(a, name, &db)) {
+    std::fprintf(stderr, "vrnolt-cli index: no database '%s'\n", name.c_str());
+    return kFailed;
+  }
+  store::loadDatabaseState(a, db);
+  wordindex::IndexState state;
+  if (!wordindex::readIndexState(a, db.id, &state)) {
+    channel.message("Disk Error", "The catalogue entry of the database cannot be read.");
+    return kFailed;
+  }
+
+  wordindex::DatabaseIndex index(a);
+  const int advice = wordindex::indexFixup(index.files(), index.source(), &state.savedPosition,
+                                           &state.indexedCount, recount);
+  wordindex::writeIndexState(a, db.id, state);
+  std::printf("Recommended Action: %s\n", wordindex::adviceText(advice));
+  if (choice == Choice::Recommended && advice == wordindex::kNoIndexing) return kOk;
+
+  wordindex::IndexRunParams params;
+  params.full =
+      choice == Choice::Full || (choice == Choice::Recommended && advice == wordindex::kFullIndexing);
+  const int32_t batch = store::speedVal(a, 3, 28);
+  params.batchSize = batch > 0 ? batch : 4;
+  params.savedPosition = state.savedPosition;
+  params.indexedCount = state.indexedCount;
+  params.wordListNeedsKeyRebuild = state.wordListNeedsKeyRebuild;
+  params.description = db.description;
+  wordindex::IndexRun run(index.files(), index.source(), channel, wordindex::loadIndexTables(a),
+                          wordindex::loadIndexOptions(a), params);
+  std::fprintf(stderr, "%s\n", run.title().c_str());
+  const bool tty = ::isatty(2) == 1;
+  uint64_t steps = 0;
+  while (run.step()) {
+    if (tty && ++steps % 64 == 0)
+      std::fprintf(stderr, "\r\033[K%s %llu/%llu", run.progressText().c_str(),
+                   static_cast<unsigned long long>(run.progressDone()),
+                   static_cast<unsigned long long>(run.progressTotal()));
+  }
+  if (tty) std::fputs("\r\033[K", stderr);
+  const wordindex::IndexRunResult& r = run.result();
+  if (r.result == 2) return kFailed;
+  state.savedPosition = r.savedPosition;
+  state.indexedCount = r.indexedCount;
+  state.wordListNeedsKeyRebuild = r.wordListNeedsKeyRebuild;
+  const bool saved = wordindex::writeIndexState(a, db.id, state);
+  if (r.result != 1) return kFailed;
+  std::printf("%s\nmessages indexed: %llu, words: %llu, index entries: %llu\n", run.progressText().c_str(),
+              static_cast<unsigned long long>(run.messagesIndexed()),
+              static_cast<unsigned long long>(index.files().wordRecords()),
+              static_cast<unsigned long long>(index.files().pairRecords()));
+  return saved ? kOk : kFailed;
+}
+
+const CommandRegistration kIndex{{"index", "build or update the word index of a database", runIndex}};
+
+}  // namespace
+}  // namespace vn::cli

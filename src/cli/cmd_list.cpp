@@ -1,0 +1,51 @@
+// vrnolt-cli list: the databases of the catalogue, one per line:
+// identifier, kind, directory, message count, import on/off, name.
+
+#include <cstdio>
+
+#include "cli/cli_channel.h"
+#include "store/catalogue.h"
+
+namespace vn::cli {
+
+namespace {
+
+const char* kindName(uint8_t type) {
+  switch (type) {
+    case 1:
+      return "forum";
+    case 2:
+      return "mail";
+    case 3:
+      return "newsgroup";
+    default:
+      return "?";
+  }
+}
+
+int run(const Invocation& inv) {
+  if (!inv.args.empty()) {
+    std::fputs("vrnolt-cli: list takes no arguments\n", stderr);
+    return kBadArguments;
+  }
+  Session s;
+  if (!openSession(inv, true, &s)) return kFailed;
+  std::vector<store::DatabaseInfo> dbs;
+  if (!store::listDatabases(*s.archive, &dbs)) {
+    std::fputs("vrnolt-cli: the catalogue cannot be read\n", stderr);
+    return kFailed;
+  }
+  for (const auto& db : dbs) {
+    const std::string dir = db.noDir ? "-" : "F" + std::to_string(db.dirNumber);
+    std::printf("%u\t%s\t%s\t%u\t%s\t%s\n", db.id, kindName(db.type), dir.c_str(), db.msgCount,
+                db.noImport ? "import-off" : "import-on", db.description.c_str());
+  }
+  return kOk;
+}
+
+const CommandRegistration reg{
+    {"list", "list the databases: id, kind, directory, messages, import, name", run}};
+
+}  // namespace
+
+}  // namespace vn::cli

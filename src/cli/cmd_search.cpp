@@ -1,0 +1,233 @@
+// vrnolt-cli search: finds the messages of a database through its word
+// index and prints them newest first with date, sender and subject.
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "cli/command.h"
+#include "store/archive.h"
+#include "store/catalogue.h"
+#include "store/settings.h"
+#include "wordindex/database_index.h"
+#include "wordindex/query_words.h"
+#include "wordindex/search.h"
+
+namespace vn::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vrnolt-cli search DATABASE [--and WORD...] [--or WORD...] [--not WORD...] [--phrase \"TEXT\"]\n"
+    "                         [--soundex] [--approx N] [--starts-with] [--whole-word]\n";
+
+/// Messages on stderr; questions take their default unless --yes.
+class TerminalChannel : public UserChannel {
+ public:
+  explicit TerminalChannel(bool yes) : yes_(yes) {}
+
+ protected:
+  void show(const std::string& caption, const std::string& text) override {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), plain(text).c_str());
+  }
+  Button question(const std::string& caption, const std::string& text, const std::vector<Button>& buttons,
+                  Button defaultButton) override {
+    Button answer = defaultButton;
+    if (yes_)
+      for (Button b : buttons)
+        if (b == Button::Yes || b == Button::Ok) answer = b;
+    std::fprintf(stderr, "%s: %s\n[%s]\n", caption.c_str(), plain(text).c_str(),
+                 answer == Button::Yes || answer == Button::Ok ? "Yes" : "No");
+    return answer;
+  }
+  void showHalt(const std::string& caption, const std::string& text,
+                const std::string& closingLine) override {
+    std::fprintf(stderr, "%s: %s\n%s\n", caption.c_str(), plain(text).c_str(), closingLine.c_str());
+  }
+
+ private:
+  /// The text with its "|" and CR LF line breaks as plain line feeds.
+  static std::string plain(const std::string& s) {
+    std::string out;
+    for (std::size_t k = 0; k < s.size(); ++k) {
+      if (s[k] == '\r' && k + 1 < s.size() && s[k + 1] == '\n') continue;
+      out.push_back(s[k] == '|' ? '\n' : s[k]);
+    }
+    return out;
+  }
+  bool yes_;
+};
+
+struct Arguments {
+  std::string database;
+  std::vector<std::string> andWords, orWords, notWords;
+  std::string phrase;
+  wordindex::MatchOptions match;
+};
+
+bool parse(const std::vector<std::string>& args, Arguments* out) {
+  std::vector<std::string>* list = nullptr;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--and") {
+      list = &out->andWords;
+    } else if (a == "--or") {
+      list = &out->orWords;
+    } else if (a == "--not") {
+      list = &out->notWords;
+    } else if (a == "--phrase" && i + 1 < args.size()) {
+      out->phrase = args[++i];
+      list = nullptr;
+    } else if (a == "--soundex") {
+      out->match.soundex = true;
+    } else if (a == "--approx" && i + 1 < args.size()) {
+      out->match.approximate = true;
+      const std::string& n = args[++i];
+      if (n.empty() || n.size() > 2 || n.find_first_not_of("0123456789") != std::string::npos) return false;
+      out->match.mismatch = std::stoi(n);
+    } else if (a == "--starts-with") {
+      out->match.startsWith = true;
+    } else if (a == "--whole-word") {
+      out->match.wholeWord = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return false;
+    } else if (list) {
+      list->push_back(a);
+    } else if (out->database.empty()) {
+      out->database = a;
+    } else {
+      return false;
+    }
+  }
+  return !out->database.empty() &&
+         !(out->andWords.empty() && out->orWords.empty() && out->notWords.empty() && out->phrase.empty());
+}
+
+bool findByNameOrId(store::Archive& a, const std::string& name, store::DatabaseInfo* db) {
+  if (store::findDatabaseByName(a, name, db)) return true;
+  if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) return false;
+  return store::findDatabase(a, static_cast<uint32_t>(std::stoul(name)), db);
+}
+
+/// The index words that the typed words match (false after a refusal or
+/// when a word matches nothing; the message has been shown).
+bool indexWords(wordindex::WordIndexFiles& files, const std::vector<std::string>& typed,
+                const wordindex::MatchOptions& match, const wordindex::CharTables& tables,
+                const std::unordered_set<std::string>& ignore, UserChannel& user,
+                std::vector<std::vector<wordindex::WordRecord>>* out) {
+  for (const auto& t : typed) {
+    std::vector<wordindex::SearchWord> words;
+    if (!wordindex::readSearchWords(t, match, false, tables, ignore, user, &words)) return false;
+    for (const auto& w : words) {
+      std::vector<wordindex::WordRecord> hits;
+      if (wordindex::scanWordList(files, w, match, user, &hits) != 0 || hits.empty()) return false;
+      out->push_back(std::move(hits));
+    }
+  }
+  return true;
+}
+
+wordindex::QueryEntry entry(const wordindex::WordRecord& w, bool negated) {
+  return {negated, w.word, w.id, w.count};
+}
+
+int runSearch(const Invocation& inv) {
+  Arguments args;
+  if (!parse(inv.args, &args)) return std::fputs(kUsage, stderr), kBadArguments;
+
+  TerminalChannel channel(inv.yes);
+  store::Archive a(channel, store::makeSqliteEngine(), inv.dataRoot);
+  store::startArchive(a);
+  store::DatabaseInfo db;
+  if (!findByNameOrId(a, args.database, &db)) {
+    std::fprintf(stderr, "vrnolt-cli search: no database '%s'\n", args.database.c_str());
+    return kFailed;
+  }
+  store::loadDatabaseState(a, db);
+  const wordindex::CharTables tables = wordindex::loadIndexTables(a);
+  const auto options = wordindex::loadIndexOptions(a);
+  wordindex::DatabaseIndex index(a);
+  wordindex::StoreIndexFiles& files = index.files();
+  if (files.pairRecords() == 0) {
+    std::fprintf(stderr, "vrnolt-cli search: the database has no word index; run 'vrnolt-cli index' first\n");
+    return kFailed;
+  }
+  std::vector<std::string> ignoreList;
+  files.loadIgnoreList(&ignoreList);
+  const std::unordered_set<std::string> ignore(ignoreList.begin(), ignoreList.end());
+
+  wordindex::SearchEvaluation search(files, index.source(), channel, tables,
+                                     options ? options->matchLimit : 10000);
+  std::vector<std::vector<wordindex::WordRecord>> found;
+  if (!indexWords(files, args.andWords, args.match, tables, ignore, channel, &found)) return kFailed;
+  for (const auto& hits : found) {
+    if (hits.size() > 1) {
+      std::string names;
+      for (std::size_t k = 0; k < hits.size() && k < 10; ++k) names += (k ? ", " : "") + hits[k].word;
+      std::fprintf(stderr,
+                   "vrnolt-cli search: an --and word matches %zu index words (%s%s); name one or use --or\n",
+                   hits.size(), names.c_str(), hits.size() > 10 ? ", ..." : "");
+      return kFailed;
+    }
+    search.andList.push_back(entry(hits[0], false));
+  }
+  found.clear();
+  if (!indexWords(files, args.notWords, args.match, tables, ignore, channel, &found)) return kFailed;
+  for (const auto& hits : found)
+    for (const auto& w : hits) search.andList.push_back(entry(w, true));
+  found.clear();
+  if (!indexWords(files, args.orWords, args.match, tables, ignore, channel, &found)) return kFailed;
+  for (const auto& hits : found)
+    for (const auto& w : hits) search.orList.push_back(entry(w, false));
+
+  if (!args.phrase.empty()) {
+    const wordindex::MatchOptions exact{.wholeWord = true, .startsWith = true};
+    std::vector<wordindex::SearchWord> words;
+    if (!wordindex::readSearchWords(args.phrase, exact, true, tables, ignore, channel, &words))
+      return kFailed;
+    search.phraseMode = true;
+    for (const auto& w : words) {
+      search.phraseWords.push_back(w.text);
+      if (w.ignored) continue;
+      wordindex::WordRecord rec;
+      if (files.findWord(w.text, &rec) != 0) {
+        channel.message("Try again", "No documents contain the phrase. Sorry!");
+        return kFailed;
+      }
+      search.andList.push_back(entry(rec, false));
+    }
+  }
+
+  search.getMessages();
+  while (inv.yes && search.moreToSearch() && !search.results().empty()) search.nextBlock();
+  if (search.moreToSearch() && !search.results().empty())
+    std::fprintf(stderr, "vrnolt-cli search: more messages may match; --yes searches every block\n");
+
+  struct Line {
+    int32_t date;
+    uint32_t number;
+    std::string sender, subject;
+  };
+  std::vector<Line> lines;
+  wordindex::SourceMessage msg;
+  for (uint32_t m : search.results())
+    if (index.source().read(m, &msg) == 0) lines.push_back({msg.date, m, msg.sender, msg.heading});
+  std::sort(lines.begin(), lines.end(), [](const Line& x, const Line& y) {
+    return x.date != y.date ? x.date > y.date : x.number > y.number;
+  });
+  for (const auto& l : lines)
+    std::printf("%u\t%s\t%s\t%s\n", l.number, store::formatDate(a, l.date).c_str(), l.sender.c_str(),
+                l.subject.c_str());
+  if (!search.matchedWords().empty()) {
+    std::string words;
+    for (const auto& w : search.matchedWords()) words += (words.empty() ? "" : " ") + w;
+    std::fprintf(stderr, "%zu messages; matched words: %s\n", lines.size(), words.c_str());
+  }
+  return lines.empty() ? kFailed : kOk;
+}
+
+const CommandRegistration kSearch{{"search", "find messages through the word index", runSearch}};
+
+}  // namespace
+}  // namespace vn::cli

@@ -1,0 +1,28 @@
+// The readers of the import formats: every reader family registers its
+// formats here, by the names of the format table.
+
+#include <string>
+
+#include "import/formats.h"
+#include "import/reader.h"
+#include "readers/mbox/mbox_readers.h"
+
+namespace vn::import {
+
+namespace {
+
+bool registerBuiltInReaders() {
+  for (std::string_view name : readers::mbox::kMboxFormats) {
+    const Format* f = findFormatByName(name);
+    if (f == nullptr) continue;
+    registerReader(f->code,
+                   [formatName = std::string(f->name)] { return readers::mbox::MakeMboxReader(formatName); });
+  }
+  return true;
+}
+
+const bool kRegistered = registerBuiltInReaders();
+
+}  // namespace
+
+}  // namespace vn::import
