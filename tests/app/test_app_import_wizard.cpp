@@ -16,6 +16,7 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "import/formats.h"
+#include "import/reader.h"
 #include "store/catalogue.h"
 #include "store/records.h"
 #include "store/settings.h"
@@ -145,6 +146,7 @@ class TestImportWizard : public QObject {
   }
 
   void wholeImportOfAUnixMailbox() {
+    QVERIFY(import::hasReader(kGenericMail2));
     Fixture f;
     const uint32_t mail = f.addMail("Private", "me@example.org");
     QVERIFY(mail);
