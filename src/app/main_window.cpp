@@ -12,6 +12,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTime>
@@ -108,6 +110,11 @@ MainWindow::MainWindow(Session* session, UserChannel* channel, QWidget* parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+QPrinter* MainWindow::printer() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>();
+  return printer_.get();
+}
 
 void MainWindow::registerWindow(const QString& threadName, WindowFactory factory, bool inDesk) {
   factories_[threadName] = Factory{std::move(factory), inDesk};
@@ -278,8 +285,6 @@ bool MainWindow::commandAvailable(const Command& c) const {
       return hasWindow(QString::fromLatin1(c.threadName));
     case CommandAction::BrowseMessages:
       return hasWindow(session_->archive->forumType == kMail ? "BrowseMail" : "BrowseMsgNmbr");
-    case CommandAction::PrintSetup:
-      return false;  // the program is built without print support
     default:
       return true;
   }
@@ -413,7 +418,11 @@ void MainWindow::run(int controlNumber) {
     case CommandAction::ClassifyPopup:
       showClassifyPopup();
       break;
-    case CommandAction::PrintSetup:
+    case CommandAction::PrintSetup: {
+      QPageSetupDialog dialog(printer(), this);
+      dialog.exec();
+      break;
+    }
     case CommandAction::Submenu:
       break;
   }

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "app/frame_commands.h"
 #include "app/session.h"
@@ -23,6 +24,7 @@ class QAction;
 class QLabel;
 class QMdiArea;
 class QMenu;
+class QPrinter;
 class QTimer;
 class QToolBar;
 
@@ -74,6 +76,9 @@ class MainWindow : public QMainWindow {
   /// The text after the product title ("[" + name + "]" or "[No Active Database]").
   QString titleSuffix() const;
 
+  /// The printer the print commands use, as set up with "Print Setup".
+  QPrinter* printer();
+
   /// The product title shown before the database name.
   static const char* const kProductTitle;
 
@@ -120,6 +125,7 @@ class MainWindow : public QMainWindow {
   QLabel* timeLabel_ = nullptr;
   QTimer* clock_ = nullptr;
   QPointer<HelpWindow> help_;
+  std::unique_ptr<QPrinter> printer_;
   std::map<int, QAction*> menuActions_;
   std::map<int, QAction*> buttonActions_;
   struct Factory {

@@ -57,7 +57,10 @@ SqliteRecordFile::~SqliteRecordFile() {
   // Guests on the home connection go back to their own homes.
   while (!home_.guests.empty()) {
     SqliteRecordFile* guest = home_.guests.back();
-    if (guest->moveTo(guest->home(), &text) != 0) home_.guests.pop_back();
+    if (guest->moveTo(guest->home(), &text) != 0) {
+      guest->returnHome();  // the attachment ends with this connection anyway
+      home_.guests.pop_back();
+    }
   }
   if (home_.db) sqlite3_close_v2(home_.db);
   if (lockFile_) {
@@ -191,6 +194,12 @@ int SqliteRecordFile::openDatabase() {
   keysStale_ = keys != "ok";
   if (keysStale_) return fail(err::kKeysNeedRebuild, "the keys of the file are out of date");
   return ok();
+}
+
+void SqliteRecordFile::returnHome() {
+  clearStatements();
+  host_ = &home_;
+  schema_ = "main";
 }
 
 int SqliteRecordFile::moveTo(Connection* target, std::string* text) {

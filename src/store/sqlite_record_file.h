@@ -78,6 +78,9 @@ class SqliteRecordFile final : public RecordFile {
   Connection* home() { return &home_; }
   /// Makes `target` serve this file (attaching or detaching as needed).
   int moveTo(Connection* target, std::string* text);
+  /// Serves the file from its home again without detaching it (its host
+  /// connection is closing).
+  void returnHome();
   /// Commits the write transaction of buffered mode on the home connection.
   int commitBuffer(std::string* text);
   /// Data may have changed under the cursor (a rollback): drop the batch.

@@ -158,6 +158,7 @@ int StoreIndexFiles::buildPairKeys() {
 }
 
 int StoreIndexFiles::removeLastPairs(uint64_t n) {
+  addWithKeys_ = false;
   MasIdxRecord r;
   if (int rc = pairs_.setStart(store::kPhysicalOrder)) return rc;
   for (uint64_t k = 0; k < n; ++k) {
@@ -245,6 +246,7 @@ int StoreIndexFiles::readPairsBackward(WalkPosition* pos, std::size_t max, std::
 
 int StoreIndexFiles::emptyPairs() {
   keysStale_ = false;
+  addWithKeys_ = false;
   return pairs_.empty();
 }
 

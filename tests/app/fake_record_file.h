@@ -59,10 +59,10 @@ class FakeRecordFile : public store::RecordFile {
     return 0;
   }
   int setByPosition(int key, store::Position pos) override {
-    const auto& o = order(key);
-    auto it = std::find(o.begin(), o.end(), static_cast<std::size_t>(pos));
-    if (it == o.end()) return store::err::kRecordNotFound;
-    cur_ = static_cast<std::size_t>(it - o.begin());
+    order(key);
+    if (pos < 0 || static_cast<std::size_t>(pos) >= recs_.size()) return store::err::kRecordNotFound;
+    cur_ =
+        key == store::kPhysicalOrder ? static_cast<std::size_t>(pos) : rank_[static_cast<std::size_t>(pos)];
     return 0;
   }
   int next(void* rec, std::string* = nullptr) override {
@@ -120,7 +120,10 @@ class FakeRecordFile : public store::RecordFile {
       sorted_ = physical_;
       std::stable_sort(sorted_.begin(), sorted_.end(),
                        [&](std::size_t a, std::size_t b) { return recs_[a].id < recs_[b].id; });
+      rank_.resize(sorted_.size());
+      for (std::size_t r = 0; r < sorted_.size(); ++r) rank_[sorted_[r]] = r;
     }
+
     return current();
   }
   const std::vector<std::size_t>& current() const {
@@ -128,7 +131,7 @@ class FakeRecordFile : public store::RecordFile {
   }
 
   std::vector<FakeRec> recs_;
-  std::vector<std::size_t> physical_, sorted_;
+  std::vector<std::size_t> physical_, sorted_, rank_;  // rank_: place of a record in key order
   std::size_t cur_ = 0, last_ = 0;
   int key_ = 0;
   std::string name_ = "FAKE";

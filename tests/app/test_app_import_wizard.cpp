@@ -16,7 +16,7 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "import/formats.h"
-#include "mbox_adapter.h"
+#include "import/reader.h"
 #include "store/catalogue.h"
 #include "store/records.h"
 #include "store/settings.h"
@@ -146,7 +146,7 @@ class TestImportWizard : public QObject {
   }
 
   void wholeImportOfAUnixMailbox() {
-    const vn::test::MboxRegistration reader(kGenericMail2, "Generic Mail Type 2");
+    QVERIFY(import::hasReader(kGenericMail2));
     Fixture f;
     const uint32_t mail = f.addMail("Private", "me@example.org");
     QVERIFY(mail);

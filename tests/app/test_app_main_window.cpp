@@ -109,8 +109,8 @@ class TestMainWindow : public QObject {
     vn::test::RecordingChannel& channel = fa.channel;
     makeMailActive(session);
     MainWindow frame(&session, &channel);
-    QVERIFY(!frame.action(1)->isEnabled());   // no database selection window known
-    QVERIFY(!frame.action(13)->isEnabled());  // no print support
+    QVERIFY(!frame.action(1)->isEnabled());  // no database selection window known
+    QVERIFY(frame.action(13)->isEnabled());  // printer set-up needs no window of its own
     frame.registerWindow("ChangeForum", [&frame](int) {
       return new ThreadWindow(frame.registry(), kNotToolsGroup, "ChangeForum");
     });

@@ -9,6 +9,8 @@
 #include "app/record_list_model.h"
 #include "app/record_list_view.h"
 #include "fake_record_file.h"
+#include "store/records.h"
+#include "support/temp_dir.h"
 
 using namespace vn::app;
 using vn::test::FakeRec;
@@ -86,6 +88,50 @@ class TestRecordList : public QObject {
     QVERIFY2(f.nextCalls < 20000, qPrintable(QString::number(f.nextCalls)));
     QCOMPARE(idAt(m, view.rowAt(view.viewport()->height() - 2)), 200000u);
     qInfo("200 page scrolls and a jump to the end: %lld ms, %d records read", clock.elapsed(), f.nextCalls);
+  }
+
+  void pagesOverTheRecordStore() {
+    // The same paging over the SQLite engine: the model relies on
+    // setByPosition + skip + next meaning what the fake above does.
+    vn::test::TempDir dir;
+    auto engine = vn::store::makeSqliteEngine();
+    const vn::store::FileDesc& desc = vn::store::fileDesc<vn::store::ForumsRecord>();
+    const std::string path = dir / "IDX002.TPS";
+    std::string text;
+    QCOMPARE(engine->create(desc, path, &text), 0);
+    int error = 0;
+    auto file =
+        engine->open(desc, path, vn::store::Access::ReadWrite, vn::store::Sharing::Exclusive, &error, &text);
+    QVERIFY(file);
+    constexpr int kRows = 5000;
+    QCOMPARE(file->setBuffered(true), 0);  // one write at the end, not one per record
+    for (int i = 0; i < kRows; ++i) {
+      vn::store::ForumsRecord r;
+      r.id = static_cast<uint32_t>(kRows - i);  // physical order is the reverse of key order
+      r.description = "Database " + std::to_string(100000 + kRows - i);
+      r.dirNumber = r.id;
+      QCOMPARE(file->append(&r), 0);
+    }
+    QCOMPARE(file->buildKeys(), 0);
+    QCOMPARE(file->flush(), 0);
+
+    RecordListModel m;
+    m.setPageSize(50);
+    m.setSource(file.get(), vn::store::ForumsRecord::kForumKey, {"Id"}, [](const void* p, int, int role) {
+      return role == Qt::DisplayRole ? QVariant(static_cast<const vn::store::ForumsRecord*>(p)->id)
+                                     : QVariant();
+    });
+    QCOMPARE(m.rowCount(), kRows);
+    // Jumps forward, back to pages read before, and into pages between them.
+    for (int row : {0, 4999, 2500, 49, 50, 2549, 1234, 4950, 3000, 0, 4999})
+      QCOMPARE(idAt(m, row), static_cast<uint32_t>(row + 1));
+    vn::store::ForumsRecord low;
+    low.id = 4001;
+    m.setRange(std::vector<char>(reinterpret_cast<const char*>(&low),
+                                 reinterpret_cast<const char*>(&low) + sizeof low),
+               [](const void* p) { return static_cast<const vn::store::ForumsRecord*>(p)->id <= 4100; });
+    QCOMPARE(m.rowCount(), 100);
+    QCOMPARE(idAt(m, 99), 4100u);
   }
 
   void rangeAndFilterLimitTheRows() {

@@ -17,7 +17,7 @@
 #include "app/main_window.h"
 #include "app/session.h"
 #include "app/startup.h"
-#include "mbox_adapter.h"
+#include "import/reader.h"
 #include "store/catalogue.h"
 #include "store/records.h"
 #include "support/recording_channel.h"
@@ -118,7 +118,7 @@ class TestScreenshots : public QObject {
     }
 
     // A finished import of a small mailbox into the Mail database.
-    const vn::test::MboxRegistration reader(35, "Generic Mail Type 2");
+    QVERIFY(vn::import::hasReader(35));
     ImportProcessingWindow p(session, &registry, &frame);
     p.show();
     QVERIFY(QTest::qWaitForWindowExposed(&p));

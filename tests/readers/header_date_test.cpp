@@ -29,7 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // weekday, one-digit day, four-digit year, hours and minutes, numeric zone ignored
         DateCase{" Tue, 5 Jan 2003 10:42 +0100", 5, 1, 2003, 10, 42, 0},
-        DateCase{"Tue, 05 Jan 2003 10:42:17 -0800 (PST)", 5, 1, 2003, 10, 42, 17},
+        DateCase{"\tTue, 05 Jan 2003 10:42:17 -0800 (PST)", 5, 1, 2003, 10, 42, 17},
         // two-digit day, hyphens, German month, two-digit year, full time
         DateCase{"12-Okt-98 23:01:02", 12, 10, 1998, 23, 1, 2},
         DateCase{"12-Okt-03 23:01:02", 12, 10, 2003, 23, 1, 2},

@@ -6,6 +6,7 @@
 
 #include "fake_context.h"
 #include "store/date_serial.h"
+#include "store/records.h"
 
 namespace vn::readers {
 namespace {
@@ -161,6 +162,28 @@ TEST_F(HeaderWalk, HtmlContentTypeSetsBodyKind) {
   EXPECT_EQ(walk("From: a@b.c\nNewsgroups: x\nContent-Type: text/html; charset=x\n\n<p>x\n").bodyKind,
             BodyKind::Html);
   EXPECT_EQ(walk("From: a@b.c\nNewsgroups: x\nContent-Type:  text/html\n\n<p>x\n").bodyKind, BodyKind::Plain);
+}
+
+TEST_F(HeaderWalk, FieldsGoIntoTheTemporaryImportRecord) {
+  const HeaderResult r = walk(
+      "From: You\nTo: Jane Doe <jane@example.com>\nSubject: Re: s\nDate: 5 Jan 2003 10:00\n"
+      "Message-ID: <m@x>\nIn-Reply-To: <p@x>\n\nbody\n");
+  store::NewHRRecord rec;
+  rec.internal = 77;
+  rec.recipType = "TO";
+  CopyHeaderFields(r.fields, rec);
+  EXPECT_EQ(rec.internal, 77u);
+  EXPECT_EQ(rec.recipType, "TO");
+  EXPECT_EQ(rec.msgNumber, r.fields.msgNumber);
+  EXPECT_EQ(rec.refNumber, r.fields.refNumber);
+  EXPECT_EQ(rec.heading, "s");
+  EXPECT_EQ(rec.sCisAdress, "owner@example.com");
+  EXPECT_EQ(rec.sName, "Olga Owner");
+  EXPECT_EQ(rec.rCisAdress, "jane@example.com");
+  EXPECT_EQ(rec.rName, "Jane Doe");
+  EXPECT_EQ(rec.date, dateSerial(5, 1, 2003));
+  EXPECT_EQ(rec.time, timeSerial(10, 0, 0));
+  EXPECT_EQ(rec.mailType, 2);
 }
 
 }  // namespace

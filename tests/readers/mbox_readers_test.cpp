@@ -426,6 +426,9 @@ TEST(MboxFrame, BatchesProgressAndUnreadableFiles) {
   ASSERT_EQ(e.channel.shown.size(), 1u);
   EXPECT_TRUE(Contains(e.channel.shown[0], "Warning!: " + (dir / "missing") + " cannot be opened\r\n"));
   EXPECT_TRUE(Contains(e.channel.shown[0], "\r\nThis file will be skipped!"));
+  EXPECT_EQ(RunMboxReader(e, dir.path()), 1);  // a directory is no message file
+  ASSERT_EQ(e.channel.shown.size(), 2u);
+  EXPECT_TRUE(Contains(e.channel.shown[1], "cannot be opened\r\nIs a directory\r\n"));
 }
 
 }  // namespace

@@ -219,6 +219,21 @@ TEST(ScriptedOpenRepairs, BadKeysAreRebuiltWithAMessageUnlessUnattended) {
   }
 }
 
+TEST(ScriptedOpenRepairs, EmptyWithoutExclusiveAccessHalts) {
+  test::TempDir dir;
+  test::RecordingChannel ch;
+  auto engine = std::make_unique<ScriptedEngine>();
+  ScriptedEngine* scripted = engine.get();
+  Archive arc(ch, std::move(engine), dir.path());
+  startArchive(arc);
+  scripted->openCodes = {err::kRecordHeld};
+  const Halt h = expectHalt([&] { opClose(arc, open_mode::kEmpty, {file::kFileList}); });
+  EXPECT_EQ(h.caption, "File Empty Error");
+  EXPECT_EQ(h.text, "The file " + arc.fullName(file::kFileList) +
+                        " cannot be emptied.\r\nExclusive access not granted - error no 43\r\n"
+                        "Varnolt will terminate.");
+}
+
 TEST(ScriptedOpenRepairs, UnattendedHaltShowsNothingButStillHalts) {
   test::TempDir dir;
   test::RecordingChannel ch;

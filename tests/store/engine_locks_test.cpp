@@ -98,6 +98,47 @@ TEST(EngineLocks, HoldsAndLocksBetweenProcesses) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// begin() waits for another process's transaction up to its timeout.
+TEST(EngineLocks, BeginWaitsForAnotherProcess) {
+  vn::test::TempDir dir;
+  const std::string path = dir / "IDX003.TPS";
+  std::string text;
+  ASSERT_EQ(makeSqliteEngine()->create(kMsgFile, path, &text), 0);
+  Signal sig;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto engine = makeSqliteEngine();
+    int error = 0;
+    auto file = engine->open(kMsgFile, path, Access::ReadWrite, Sharing::Shared, &error, &text);
+    RecordFile* files[] = {file.get()};
+    Msg m = msg(1);
+    if (!file || engine->begin(0, files) || file->add(&m)) _exit(2);
+    Signal::send(sig.toParent[1]);
+    Signal::wait(sig.toChild[0]);
+    ::usleep(300000);
+    _exit(engine->commit() ? 3 : 0);
+  }
+  ASSERT_TRUE(Signal::wait(sig.toParent[0]));
+  auto engine = makeSqliteEngine();
+  int error = 0;
+  auto file = engine->open(kMsgFile, path, Access::ReadWrite, Sharing::Shared, &error, &text);
+  ASSERT_TRUE(file) << text;
+  RecordFile* files[] = {file.get()};
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(engine->begin(1, files), err::kRecordHeld);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  EXPECT_FALSE(engine->inTransaction());
+  EXPECT_EQ(file->records(), 0u);  // reading is not blocked
+  Signal::send(sig.toChild[1]);    // the child commits 300 ms later
+  ASSERT_EQ(engine->begin(5, files), 0) << engine->errorText();
+  EXPECT_EQ(file->records(), 1u);
+  ASSERT_EQ(engine->commit(), 0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // Two engines of one process (say a window and a background task) are two
 // users too, although fcntl cannot tell them apart.
 TEST(EngineLocks, TwoEnginesOfOneProcess) {

@@ -144,8 +144,9 @@ int32_t ReadClockTime(std::string_view text) {
 DateTime ParseHeaderDate(std::string_view value) {
   if (value.size() > 100) value = value.substr(0, 100);
   std::string v;
-  const auto start = value.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
+  std::size_t start = 0;  // the first character above blank
+  while (start < value.size() && static_cast<unsigned char>(value[start]) <= ' ') ++start;
+  if (start == value.size()) return {};
   UpperInto(value.substr(start), v);
   if (SameSeparator(At(v, 3), At(v, 7))) return ReadByFixedColumns(v, false);
   if (SameSeparator(At(v, 2), At(v, 6))) return ReadByFixedColumns(v, true);

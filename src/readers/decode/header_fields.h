@@ -6,6 +6,10 @@
 
 #include "store/fixed_string.h"
 
+namespace vn::store {
+struct NewHRRecord;
+}  // namespace vn::store
+
 namespace vn::readers {
 
 /// Kind of message the header walk found.
@@ -32,5 +36,11 @@ struct HeaderFields {
   int32_t time = 0;                 // time serial, 0 none                     -> NHR:TIME
   MailType mailType = MailType::Undecided;  //                                 -> NHR:MAILTYPE
 };
+
+/// Puts every field the header decoders filled into the temporary import
+/// record: numbers, newsgroup, subject, sender, receiver, date, time and mail
+/// type. The fields the reader owns (target, section, receiver type, import
+/// date) are left as they are.
+void CopyHeaderFields(const HeaderFields& fields, store::NewHRRecord& record);
 
 }  // namespace vn::readers

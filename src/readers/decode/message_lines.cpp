@@ -7,7 +7,7 @@ namespace vn::readers {
 
 void MessageLine::assign(std::string_view s) {
   Len = static_cast<uint32_t>(std::min(s.size(), kWidth));
-  std::memcpy(Text.data(), s.data(), Len);
+  if (Len) std::memcpy(Text.data(), s.data(), Len);
   Continued = 0;
 }
 

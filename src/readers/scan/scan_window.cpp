@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace vn::readers::scan {
@@ -17,8 +18,11 @@ bool ScanWindow::open(const std::string& path) {
   file_ = std::fopen(path.c_str(), "rb");
   if (file_ == nullptr) return false;
   struct stat st {};
-  if (::fstat(::fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
+  const bool statOk = ::fstat(::fileno(file_), &st) == 0;
+  if (!statOk || !S_ISREG(st.st_mode)) {
+    const int error = !statOk ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     close();
+    errno = error;  // the caller reports why
     return false;
   }
   size_ = static_cast<uint64_t>(st.st_size);
