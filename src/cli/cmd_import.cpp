@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_channel.h"
 #include "cli/command.h"
 #include "import/batch_store.h"
 #include "import/file_selection.h"
@@ -28,54 +29,6 @@ constexpr const char* kUsage =
     "usage: vrnolt-cli import --format NAME [--method tree|dir|files] PATH... [--mail-db NAME]\n"
     "                         [--forum-db NAME] [--mail] [--forum] [--news] [--reimport]\n"
     "                         [--topic NAME] [--save-batch]\n";
-
-/// Messages on stderr; questions take their default unless --yes.
-class TerminalChannel : public UserChannel {
- public:
-  explicit TerminalChannel(bool yes) : yes_(yes) {}
-
- protected:
-  void show(const std::string& caption, const std::string& text) override {
-    std::fprintf(stderr, "\n%s: %s\n", caption.c_str(), plain(text).c_str());
-  }
-  Button question(const std::string& caption, const std::string& text, const std::vector<Button>& buttons,
-                  Button defaultButton) override {
-    Button answer = defaultButton;
-    if (yes_) {
-      for (Button b : buttons)
-        if (b == Button::Yes || b == Button::Ok) answer = b;
-    }
-    std::fprintf(stderr, "\n%s: %s\n[%s]\n", caption.c_str(), plain(text).c_str(), name(answer));
-    return answer;
-  }
-  void showHalt(const std::string& caption, const std::string& text,
-                const std::string& closingLine) override {
-    std::fprintf(stderr, "\n%s: %s\n%s\n", caption.c_str(), plain(text).c_str(), closingLine.c_str());
-  }
-
- private:
-  static std::string plain(std::string s) {
-    for (std::size_t p; (p = s.find("\r\n")) != std::string::npos;) s.replace(p, 2, "\n");
-    for (char& c : s)
-      if (c == '|') c = '\n';
-    return s;
-  }
-  static const char* name(Button b) {
-    switch (b) {
-      case Button::Ok:
-        return "OK";
-      case Button::Cancel:
-        return "Cancel";
-      case Button::Yes:
-        return "Yes";
-      case Button::No:
-        return "No";
-      default:
-        return "default";
-    }
-  }
-  bool yes_;
-};
 
 /// Draws the progress of the import on stderr when it is a terminal.
 class ProgressBar : public import::ImportListener {
@@ -220,9 +173,9 @@ int runImport(const Invocation& inv) {
   job.allowReimport = args.reimport;
   job.saveAsBatch = args.saveBatch;
 
-  TerminalChannel channel(inv.yes);
-  store::Archive archive(channel, store::makeSqliteEngine(), inv.dataRoot);
-  store::startArchive(archive);
+  Session session;
+  if (!openSession(inv, true, &session)) return kFailed;
+  store::Archive& archive = *session.archive;
   store::DatabaseInfo db;
   if (!args.mailDb.empty()) {
     if (!store::findDatabaseByName(archive, args.mailDb, &db) || db.type != store::dbkind::kMail)
@@ -240,7 +193,8 @@ int runImport(const Invocation& inv) {
     job.mailTopic = job.targetMail != 0 ? findTopic(archive, job.targetMail, args.topic) : 0;
     if (job.mailTopic == 0) return bad("no topic named '" + args.topic + "' in the Mail database");
   }
-  if (!import::acceptJob(job, channel, [&](int n) { return store::callNeo(archive, n); })) return kFailed;
+  if (!import::acceptJob(job, archive.channel(), [&](int n) { return store::callNeo(archive, n); }))
+    return kFailed;
   if (job.saveAsBatch) {
     if (const uint32_t id = import::saveBatch(archive, job))
       std::printf("batch: %u\n", id);
