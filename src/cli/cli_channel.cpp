@@ -115,4 +115,11 @@ bool parseNumber(const std::string& text, long long* value) {
   return true;
 }
 
+bool findDatabaseArgument(store::Archive& archive, const std::string& nameOrId, store::DatabaseInfo* db) {
+  if (store::findDatabaseByName(archive, nameOrId, db)) return true;
+  long long id = 0;
+  return parseNumber(nameOrId, &id) && id > 0 && id <= UINT32_MAX &&
+         store::findDatabase(archive, static_cast<uint32_t>(id), db);
+}
+
 }  // namespace vn::cli

@@ -11,6 +11,7 @@
 
 #include "cli/command.h"
 #include "store/archive.h"
+#include "store/catalogue.h"
 #include "store/user_channel.h"
 
 namespace vn::cli {
@@ -41,6 +42,10 @@ struct Session {
 /// that no longer exists is an error unless `allowMissingRoots` (the setting
 /// command, which can set them again). Returns false after writing the error.
 bool openSession(const Invocation& inv, bool mustExist, Session* s, bool allowMissingRoots = false);
+
+/// The catalogue entry named by its description or, failing that, by its
+/// FOR:ID given as a number.
+bool findDatabaseArgument(store::Archive& archive, const std::string& nameOrId, store::DatabaseInfo* db);
 
 /// Parses a whole decimal number; false when `text` is not one.
 bool parseNumber(const std::string& text, long long* value);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/cli_channel.h"
 #include "cli/command.h"
 #include "store/archive.h"
 #include "store/catalogue.h"
@@ -18,50 +19,6 @@ namespace vn::cli {
 namespace {
 
 constexpr const char* kUsage = "usage: vrnolt-cli index [--full|--partial] [--recount] DATABASE\n";
-
-/// Messages on stderr; questions take their default unless --yes.
-class TerminalChannel : public UserChannel {
- public:
-  explicit TerminalChannel(bool yes) : yes_(yes) {}
-
- protected:
-  void show(const std::string& caption, const std::string& text) override {
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), plain(text).c_str());
-  }
-  Button question(const std::string& caption, const std::string& text, const std::vector<Button>& buttons,
-                  Button defaultButton) override {
-    Button answer = defaultButton;
-    if (yes_)
-      for (Button b : buttons)
-        if (b == Button::Yes || b == Button::Ok) answer = b;
-    std::fprintf(stderr, "%s: %s\n[%s]\n", caption.c_str(), plain(text).c_str(),
-                 answer == Button::Yes || answer == Button::Ok ? "Yes" : "No");
-    return answer;
-  }
-  void showHalt(const std::string& caption, const std::string& text,
-                const std::string& closingLine) override {
-    std::fprintf(stderr, "%s: %s\n%s\n", caption.c_str(), plain(text).c_str(), closingLine.c_str());
-  }
-
- private:
-  /// The text with its "|" and CR LF line breaks as plain line feeds.
-  static std::string plain(const std::string& s) {
-    std::string out;
-    for (std::size_t k = 0; k < s.size(); ++k) {
-      if (s[k] == '\r' && k + 1 < s.size() && s[k + 1] == '\n') continue;
-      out.push_back(s[k] == '|' ? '\n' : s[k]);
-    }
-    return out;
-  }
-  bool yes_;
-};
-
-/// The catalogue entry named by its description or, failing that, its FOR:ID.
-bool findByNameOrId(store::Archive& a, const std::string& name, store::DatabaseInfo* db) {
-  if (store::findDatabaseByName(a, name, db)) return true;
-  if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) return false;
-  return store::findDatabase(a, static_cast<uint32_t>(std::stoul(name)), db);
-}
 
 int runIndex(const Invocation& inv) {
   enum class Choice { Recommended, Full, Partial } choice = Choice::Recommended;
@@ -83,11 +40,12 @@ int runIndex(const Invocation& inv) {
   }
   if (name.empty()) return std::fputs(kUsage, stderr), kBadArguments;
 
-  TerminalChannel channel(inv.yes);
-  store::Archive a(channel, store::makeSqliteEngine(), inv.dataRoot);
-  store::startArchive(a);
+  Session session;
+  if (!openSession(inv, true, &session)) return kFailed;
+  store::Archive& a = *session.archive;
+  UserChannel& channel = *session.channel;
   store::DatabaseInfo db;
-  if (!findByNameOrId(a, name, &db)) {
+  if (!findDatabaseArgument(a, name, &db)) {
     std::fprintf(stderr, "vrnolt-cli index: no database '%s'\n", name.c_str());
     return kFailed;
   }

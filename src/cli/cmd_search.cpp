@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "cli/cli_channel.h"
 #include "cli/command.h"
 #include "store/archive.h"
 #include "store/catalogue.h"
@@ -21,43 +22,6 @@ namespace {
 constexpr const char* kUsage =
     "usage: vrnolt-cli search DATABASE [--and WORD...] [--or WORD...] [--not WORD...] [--phrase \"TEXT\"]\n"
     "                         [--soundex] [--approx N] [--starts-with] [--whole-word]\n";
-
-/// Messages on stderr; questions take their default unless --yes.
-class TerminalChannel : public UserChannel {
- public:
-  explicit TerminalChannel(bool yes) : yes_(yes) {}
-
- protected:
-  void show(const std::string& caption, const std::string& text) override {
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), plain(text).c_str());
-  }
-  Button question(const std::string& caption, const std::string& text, const std::vector<Button>& buttons,
-                  Button defaultButton) override {
-    Button answer = defaultButton;
-    if (yes_)
-      for (Button b : buttons)
-        if (b == Button::Yes || b == Button::Ok) answer = b;
-    std::fprintf(stderr, "%s: %s\n[%s]\n", caption.c_str(), plain(text).c_str(),
-                 answer == Button::Yes || answer == Button::Ok ? "Yes" : "No");
-    return answer;
-  }
-  void showHalt(const std::string& caption, const std::string& text,
-                const std::string& closingLine) override {
-    std::fprintf(stderr, "%s: %s\n%s\n", caption.c_str(), plain(text).c_str(), closingLine.c_str());
-  }
-
- private:
-  /// The text with its "|" and CR LF line breaks as plain line feeds.
-  static std::string plain(const std::string& s) {
-    std::string out;
-    for (std::size_t k = 0; k < s.size(); ++k) {
-      if (s[k] == '\r' && k + 1 < s.size() && s[k + 1] == '\n') continue;
-      out.push_back(s[k] == '|' ? '\n' : s[k]);
-    }
-    return out;
-  }
-  bool yes_;
-};
 
 struct Arguments {
   std::string database;
@@ -104,12 +68,6 @@ bool parse(const std::vector<std::string>& args, Arguments* out) {
          !(out->andWords.empty() && out->orWords.empty() && out->notWords.empty() && out->phrase.empty());
 }
 
-bool findByNameOrId(store::Archive& a, const std::string& name, store::DatabaseInfo* db) {
-  if (store::findDatabaseByName(a, name, db)) return true;
-  if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) return false;
-  return store::findDatabase(a, static_cast<uint32_t>(std::stoul(name)), db);
-}
-
 /// The index words that the typed words match (false after a refusal or
 /// when a word matches nothing; the message has been shown).
 bool indexWords(wordindex::WordIndexFiles& files, const std::vector<std::string>& typed,
@@ -136,11 +94,12 @@ int runSearch(const Invocation& inv) {
   Arguments args;
   if (!parse(inv.args, &args)) return std::fputs(kUsage, stderr), kBadArguments;
 
-  TerminalChannel channel(inv.yes);
-  store::Archive a(channel, store::makeSqliteEngine(), inv.dataRoot);
-  store::startArchive(a);
+  Session session;
+  if (!openSession(inv, true, &session)) return kFailed;
+  store::Archive& a = *session.archive;
+  UserChannel& channel = *session.channel;
   store::DatabaseInfo db;
-  if (!findByNameOrId(a, args.database, &db)) {
+  if (!findDatabaseArgument(a, args.database, &db)) {
     std::fprintf(stderr, "vrnolt-cli search: no database '%s'\n", args.database.c_str());
     return kFailed;
   }
