@@ -1,0 +1,94 @@
+#include "import/person_mail_counts.h"
+
+#include <gtest/gtest.h>
+
+#include "store/access.h"
+#include "store/catalogue.h"
+#include "store/records.h"
+#include "store/settings.h"
+#include "support/recording_channel.h"
+#include "support/temp_dir.h"
+
+namespace vn::import {
+namespace {
+
+using store::MailRecord;
+using store::PersonRecord;
+
+class PersonMailCountsTest : public ::testing::Test {
+ protected:
+  PersonMailCountsTest() : a(user, store::makeSqliteEngine(), dir.path()) {
+    store::startArchive(a);
+    store::NewDatabase db;
+    db.type = store::dbkind::kMail;
+    db.description = "Mail";
+    db.mailAddress = "owner@example.com";
+    EXPECT_NE(store::registerDatabase(a, db), 0u);
+    store::opClose(a, store::open_mode::kShared, {store::file::kMail});
+  }
+  ~PersonMailCountsTest() override { store::opClose(a, store::open_mode::kRelease, {store::file::kMail}); }
+
+  void addMail(uint32_t id, uint32_t fromId, const char* fromAlpha, uint32_t toId, const char* toAlpha,
+               int32_t date) {
+    MailRecord m;
+    m.mailId = id;
+    m.fromId = fromId;
+    m.fromAlpha = fromAlpha;
+    m.toId = toId;
+    m.toAlpha = toAlpha;
+    m.date = date;
+    ASSERT_EQ(a.file(store::file::kMail)->add(&m), 0);
+  }
+  PersonRecord& person(uint32_t id, const char* lastName, uint32_t from, uint32_t to) {
+    PersonRecord& p = a.rec<PersonRecord>();
+    p = PersonRecord();
+    p.personId = id;
+    p.lastName = lastName;
+    p.fromCount = from;
+    p.toCount = to;
+    return p;
+  }
+
+  test::TempDir dir;
+  test::RecordingChannel user;
+  store::Archive a;
+};
+
+TEST_F(PersonMailCountsTest, CountsSentAndReceivedMailsOfThePersonOnly) {
+  // Person 7 "Miller" sent two mails and received one; a namesake with
+  // another identifier and a neighbouring alpha key must not be counted.
+  addMail(1, 7, "Miller", 9, "Owner", 70000);
+  addMail(2, 7, "Miller", 9, "Owner", 70100);
+  addMail(3, 9, "Owner", 7, "Miller", 70050);
+  addMail(4, 8, "Miller", 9, "Owner", 70200);
+  addMail(5, 6, "Millerson", 7, "Miller", 70300);
+  addMail(6, 7, "Milles", 9, "Owner", 70400);
+
+  PersonRecord& p = person(7, "Miller", 0, 0);
+  EXPECT_EQ(cFromToMail(a, 0), mail_counts::kChanged);
+  EXPECT_EQ(p.fromCount, 2u);
+  EXPECT_EQ(p.toCount, 2u);
+  EXPECT_EQ(cFromToMail(a, 0), mail_counts::kUnchanged);
+}
+
+TEST_F(PersonMailCountsTest, PersonWithoutMailByMode) {
+  addMail(1, 8, "Other", 9, "Owner", 70000);
+  struct Case {
+    int mode;
+    int result;
+    uint32_t fromAfter, toAfter;
+  } cases[] = {
+      {0, mail_counts::kNoMail, 4, 5},
+      {1, mail_counts::kChanged, 0, 0},
+      {2, mail_counts::kUnchanged, 4, 5},
+  };
+  for (const Case& c : cases) {
+    PersonRecord& p = person(7, "Miller", 4, 5);
+    EXPECT_EQ(cFromToMail(a, c.mode), c.result) << "mode " << c.mode;
+    EXPECT_EQ(p.fromCount, c.fromAfter) << "mode " << c.mode;
+    EXPECT_EQ(p.toCount, c.toAfter) << "mode " << c.mode;
+  }
+}
+
+}  // namespace
+}  // namespace vn::import
