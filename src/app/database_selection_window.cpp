@@ -17,6 +17,7 @@
 #include "app/record_list_model.h"
 #include "app/record_list_view.h"
 #include "app/session.h"
+#include "app/target_newsgroup_dialog.h"
 #include "store/access.h"
 #include "store/catalogue.h"
 #include "store/settings.h"
@@ -116,6 +117,7 @@ DatabaseSelectionWindow::DatabaseSelectionWindow(Session& session, WindowRegistr
   connect(byName, &QRadioButton::toggled, this,
           [this](bool on) { setOrder(on ? Order::Name : Order::Directory); });
   auto* addForum = new QPushButton("Add New Forum", this);
+  auto* addTarget = new QPushButton("Add Target Newsgroup", this);
   auto* select = new QPushButton("Select", this);
   auto* cancel = new QPushButton("Cancel", this);
 
@@ -127,6 +129,7 @@ DatabaseSelectionWindow::DatabaseSelectionWindow(Session& session, WindowRegistr
   bottom->addWidget(new QLabel("Right click to change import status", this));
   bottom->addStretch(1);
   bottom->addWidget(addForum);
+  bottom->addWidget(addTarget);
   bottom->addWidget(select);
   bottom->addWidget(cancel);
   auto* layout = new QVBoxLayout(this);
@@ -136,12 +139,11 @@ DatabaseSelectionWindow::DatabaseSelectionWindow(Session& session, WindowRegistr
 
   connect(select, &QPushButton::clicked, this, [this] { chooseRow(list_->currentRow()); });
   connect(cancel, &QPushButton::clicked, this, [this] { closeAsUser(this); });
-  connect(addForum, &QPushButton::clicked, this, [this] {
-    // Registering makes the new database current; the frame's choice stays
-    // as it was until a line is chosen here.
+  // Registering makes the new database current; the frame's choice stays as
+  // it was until a line is chosen here.
+  auto addWith = [this](auto& dialog) {
     store::Archive& a = *session_.archive;
     const uint32_t keptId = a.forumNumber;
-    AddForumDialog dialog(a, this);
     const bool added = dialog.exec() == QDialog::Accepted;
     if (keptId == 0 || !store::selectDatabase(a, keptId)) clearCurrentDatabase(a);
     if (!added) return;
@@ -149,6 +151,14 @@ DatabaseSelectionWindow::DatabaseSelectionWindow(Session& session, WindowRegistr
     updateTitle();
     list_->goToRow(rowOf(dialog.nameEdit()->text()));
     tellFrame();
+  };
+  connect(addForum, &QPushButton::clicked, this, [this, addWith] {
+    AddForumDialog dialog(*session_.archive, this);
+    addWith(dialog);
+  });
+  connect(addTarget, &QPushButton::clicked, this, [this, addWith] {
+    TargetNewsgroupDialog dialog(*session_.archive, 0, this);
+    addWith(dialog);
   });
   connect(list_, &RecordListView::rowAction, this, [this](ListAction action, int row) {
     if (action == ListAction::Change)
@@ -237,10 +247,9 @@ bool DatabaseSelectionWindow::rename(int row, const QString& newName) {
     model_->refresh(RecordListModel::Refresh::WholeList);
     return false;
   }
-  if (edited.id == a.forumNumber) {
-    a.description = edited.description.str();
-    store::updRef(a, store::msg_mode::kShow);
-  }
+  // The Ref record follows the catalogue whether or not the database is the
+  // current one (the catalogue rebuild reads the names back from it).
+  store::updRefOf(a, edited.id, store::msg_mode::kShow);
   model_->refresh(RecordListModel::Refresh::WholeList);
   tellFrame();
   return true;

@@ -6,6 +6,8 @@
 // Names of the system and the functions here:
 //   NextNr    nextNr        UpdREF    updRef
 //   (registering a database)          registerDatabase
+//   (renaming a database)             renameDatabase
+//   (UpdREF of any database)          updRefOf
 //   (identifier reset)                resetIdentifiers
 //   (loading a catalogue row)         selectDatabase / loadDatabaseState
 
@@ -95,6 +97,10 @@ struct NewDatabase {
   // Set by the import's target resolver: the word list needs building and
   // automatic indexing is on.
   bool fromImport = false;
+  // A redirection target for newsgroups: registered as a Newsgroup database
+  // (whatever `type` says) with FOR:TARGETNG 1, the word list to build and
+  // automatic indexing on.
+  bool targetNewsgroup = false;
 };
 
 /// Registers a database: FOR:ID from nextNr, the next free directory number,
@@ -110,5 +116,21 @@ uint32_t registerDatabase(Archive& a, const NewDatabase& db);
 /// only when it differs from the stored one. `mode` is the uppDat message
 /// mode. False on failure.
 bool updRef(Archive& a, int mode);
+
+/// UpdREF for the database with FOR:ID `id`, current or not: that database is
+/// made current for the write and the current-database state put back
+/// afterwards (with the catalogue's name when `id` is the current one). An
+/// entry without a directory of its own (FOR:NODIR) has no Ref record: true
+/// without a write. False when there is no such entry, its directory is
+/// missing, the Ref file is open for another database, or the write fails.
+bool updRefOf(Archive& a, uint32_t id, int mode);
+
+/// Gives the database with FOR:ID `id` a new name (cut and trimmed like a
+/// registered name) and rewrites its Ref record, both in one transaction over
+/// `Forums` and that database's `Ref`. A name another entry has is refused
+/// with the registration's text ("A database named <name> already exists!"
+/// under "Warning!"). The current-database state is kept (its name follows
+/// when `id` is current). False on refusal or failure, nothing written.
+bool renameDatabase(Archive& a, uint32_t id, const std::string& newName);
 
 }  // namespace vn::store

@@ -55,12 +55,53 @@ uint32_t addOwner(Archive& a, const std::string& name, const std::string& addres
   return uppDat(a, file::kPerson, RecordOp::Add, msg_mode::kRollBack) ? id : 0;
 }
 
+// The name as the catalogue keeps it: cut to its width, without outer blanks.
+std::string catalogueName(const std::string& description) {
+  return trimmed(trimmed(description).substr(0, ForumsRecord().description.width()));
+}
+
+// The current-database variables, put back when work on another database of
+// the catalogue is done.
+struct KeptDatabaseState {
+  explicit KeptDatabaseState(Archive& archive)
+      : a(archive),
+        dirName(archive.dirName),
+        description(archive.description),
+        forumNumber(archive.forumNumber),
+        personId(archive.personId),
+        forumType(archive.forumType) {}
+  KeptDatabaseState(const KeptDatabaseState&) = delete;
+  KeptDatabaseState& operator=(const KeptDatabaseState&) = delete;
+  ~KeptDatabaseState() {
+    a.dirName = dirName;
+    a.description = description;
+    a.forumNumber = forumNumber;
+    a.personId = personId;
+    a.forumType = forumType;
+  }
+
+  Archive& a;
+  std::string dirName;
+  std::string description;  // callers update it when the current database is renamed
+  uint32_t forumNumber;
+  uint32_t personId;
+  uint8_t forumType;
+};
+
+// Whether the Ref record of `db` can be written now: the entry has its own
+// directory on disk, and the Ref file is not held open for another database
+// (an open file stays bound to the directory it was opened in).
+bool refWritable(Archive& a, const DatabaseInfo& db) {
+  if (db.id != a.forumNumber && a.slot(file::kRef).openCount > 0) return false;
+  return existPath(a, 1, a.fileDir + "/F" + std::to_string(db.dirNumber), {}, true) == 1;
+}
+
 }  // namespace
 
 uint32_t registerDatabase(Archive& a, const NewDatabase& db) {
-  // The name as the catalogue keeps it: cut to its width, without outer blanks.
-  const std::string name = trimmed(trimmed(db.description).substr(0, ForumsRecord().description.width()));
-  if (name.empty() || db.type < dbkind::kForum || db.type > dbkind::kNewsgroup) {
+  const std::string name = catalogueName(db.description);
+  const uint8_t type = db.targetNewsgroup ? dbkind::kNewsgroup : db.type;
+  if (name.empty() || type < dbkind::kForum || type > dbkind::kNewsgroup) {
     a.channel().message("Warning!", "A database needs a name and a kind!");
     return 0;
   }
@@ -68,7 +109,7 @@ uint32_t registerDatabase(Archive& a, const NewDatabase& db) {
     a.channel().message("Warning!", "A database named " + name + " already exists!");
     return 0;
   }
-  const bool withOwner = db.type == dbkind::kMail && db.personId == 0 && !trimmed(db.ownerName).empty();
+  const bool withOwner = type == dbkind::kMail && db.personId == 0 && !trimmed(db.ownerName).empty();
   const uint32_t id = nextNr(a);
   const uint32_t ownerId = withOwner ? nextNr(a) : db.personId;
   if (id == 0 || (withOwner && ownerId == 0)) return 0;
@@ -77,10 +118,10 @@ uint32_t registerDatabase(Archive& a, const NewDatabase& db) {
   DatabaseInfo info;
   info.id = id;
   info.description = name;
-  info.type = db.type;
+  info.type = type;
   info.dirNumber = nextDirNumber(a);
   info.created = todaySerial();
-  info.personId = db.type == dbkind::kMail ? ownerId : 0;
+  info.personId = type == dbkind::kMail ? ownerId : 0;
   existPath(a, 3, a.fileDir + "/F" + std::to_string(info.dirNumber), {}, true);
   loadDatabaseState(a, info);
 
@@ -94,16 +135,17 @@ uint32_t registerDatabase(Archive& a, const NewDatabase& db) {
     rec = ForumsRecord();
     rec.id = id;
     rec.description = name;
-    rec.type = db.type;
+    rec.type = type;
     rec.dirNumber = info.dirNumber;
     rec.created = info.created;
-    if (db.type == dbkind::kMail) {
+    if (type == dbkind::kMail) {
       rec.personId = static_cast<int32_t>(ownerId);
       rec.mailAddress = trimmed(db.mailAddress);
       for (std::size_t i = 0; i < std::min<std::size_t>(db.altAddresses.size(), rec.altAddress.size()); ++i)
         rec.altAddress[i] = trimmed(db.altAddresses[i]);
     }
-    if (db.fromImport) {
+    if (db.targetNewsgroup) rec.targetNg = 1;
+    if (db.fromImport || db.targetNewsgroup) {
       rec.wordListIndexNeedsUpdate = 1;
       rec.indexType = 1;
     }
@@ -142,6 +184,57 @@ bool updRef(Archive& a, int mode) {
     }
   }
   opClose(a, open_mode::kRelease, {file::kRef, file::kForums});
+  return ok;
+}
+
+bool updRefOf(Archive& a, uint32_t id, int mode) {
+  DatabaseInfo db;
+  if (!findDatabase(a, id, &db)) return false;
+  if (db.noDir) return true;
+  if (!refWritable(a, db)) return false;
+  KeptDatabaseState kept(a);
+  if (id == kept.forumNumber) kept.description = db.description;
+  loadDatabaseState(a, db);
+  return updRef(a, mode);
+}
+
+bool renameDatabase(Archive& a, uint32_t id, const std::string& newName) {
+  const std::string name = catalogueName(newName);
+  if (name.empty()) {
+    a.channel().message("Warning!", "A database needs a name and a kind!");
+    return false;
+  }
+  DatabaseInfo db, holder;
+  if (!findDatabase(a, id, &db)) return false;
+  if (findDatabaseByName(a, name, &holder) && holder.id != id) {
+    a.channel().message("Warning!", "A database named " + name + " already exists!");
+    return false;
+  }
+  const bool withRef = !db.noDir;
+  if (withRef && !refWritable(a, db)) return false;
+
+  KeptDatabaseState kept(a);
+  loadDatabaseState(a, db);
+  opClose(a, open_mode::kShared, {file::kForums});
+  if (withRef) opClose(a, open_mode::kShared, {file::kRef});
+  bool ok = withRef ? beginTransaction(a, kTransactionWait, {file::kForums, file::kRef})
+                    : beginTransaction(a, kTransactionWait, {file::kForums});
+  if (ok) {
+    ForumsRecord key;
+    key.id = id;
+    ForumsRecord& rec = a.rec<ForumsRecord>();
+    ok = a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &rec) == err::kNone;
+    if (ok) {
+      rec.description = name;
+      ok = uppDat(a, file::kForums, RecordOp::Put, msg_mode::kRollBack);
+    }
+    if (ok && withRef) ok = updRef(a, msg_mode::kRollBack);
+    if (ok) ok = a.engine().commit() == err::kNone;
+    if (!ok && a.engine().inTransaction()) a.engine().rollback();
+  }
+  if (withRef) opClose(a, open_mode::kRelease, {file::kRef});
+  opClose(a, open_mode::kRelease, {file::kForums});
+  if (ok && id == kept.forumNumber) kept.description = name;
   return ok;
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+// " Add Target Newsgroup Database" / " Update Target Newsgroup Database":
+// registers a Newsgroup database into which other newsgroups are redirected,
+// or renames one, under the name typed in " Target database name ". A blank
+// name beeps; a name already in the catalogue is refused and the dialog stays
+// on the name field. Adding makes the new database current, as every
+// registration does; the caller decides what stays current.
+
+#include <QDialog>
+
+#include "store/archive.h"
+
+class QLineEdit;
+
+namespace vn::app {
+
+class TargetNewsgroupDialog : public QDialog {
+  Q_OBJECT
+ public:
+  /// `id` 0 adds a target database; otherwise the dialog renames the
+  /// database with that FOR:ID, starting from its present name.
+  TargetNewsgroupDialog(store::Archive& archive, uint32_t id, QWidget* parent = nullptr);
+
+  QLineEdit* nameEdit() const { return name_; }
+  /// FOR:ID of the database added or updated (0 before an add is saved).
+  uint32_t databaseId() const { return id_; }
+
+ public slots:
+  bool save();
+
+ private:
+  store::Archive& archive_;
+  QLineEdit* name_;
+  uint32_t id_;
+  bool update_;
+};
+
+}  // namespace vn::app

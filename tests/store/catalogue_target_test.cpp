@@ -1,0 +1,138 @@
+// Target newsgroup databases, renaming a database in the catalogue and
+// rewriting the Ref record of a database that is not the current one.
+
+#include "store/access.h"
+#include "store/access_fixture.h"
+#include "store/catalogue.h"
+
+namespace vn::store {
+namespace {
+
+using test::ArchiveTest;
+
+// The Ref record of database `id`, read with that database made current for
+// the moment.
+RefRecord refOf(Archive& a, uint32_t id) {
+  const uint32_t current = a.forumNumber;
+  RefRecord r;
+  EXPECT_TRUE(selectDatabase(a, id));
+  opClose(a, open_mode::kShared, {file::kRef});
+  RecordFile* f = a.file(file::kRef);
+  EXPECT_EQ(f->setStart(kPhysicalOrder), err::kNone);
+  EXPECT_EQ(f->next(&r), err::kNone);
+  EXPECT_EQ(f->records(), 1u);
+  opClose(a, open_mode::kRelease, {file::kRef});
+  EXPECT_TRUE(selectDatabase(a, current));
+  return r;
+}
+
+ForumsRecord entryOf(Archive& a, uint32_t id) {
+  opClose(a, open_mode::kShared, {file::kForums});
+  ForumsRecord key, rec;
+  key.id = id;
+  EXPECT_EQ(a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &rec), err::kNone);
+  opClose(a, open_mode::kRelease, {file::kForums});
+  return rec;
+}
+
+uint32_t add(Archive& a, const std::string& name, bool target = false) {
+  NewDatabase db;
+  db.description = name;
+  db.targetNewsgroup = target;
+  return registerDatabase(a, db);
+}
+
+TEST_F(ArchiveTest, TargetNewsgroupIsANewsgroupWithTargetFlagAndRef) {
+  const uint32_t id = add(a, " Redirected News ", true);
+  ASSERT_NE(id, 0u) << channel.dump();
+  const ForumsRecord rec = entryOf(a, id);
+  EXPECT_EQ(rec.type, dbkind::kNewsgroup);
+  EXPECT_EQ(rec.targetNg, 1);
+  EXPECT_EQ(rec.wordListIndexNeedsUpdate, 1);
+  EXPECT_EQ(rec.indexType, 1);
+  EXPECT_EQ(a.forumType, dbkind::kNewsgroup);
+
+  const RefRecord ref = refOf(a, id);
+  EXPECT_EQ(ref.type, dbkind::kNewsgroup);
+  EXPECT_EQ(ref.targetNg, 1);
+  EXPECT_EQ(ref.description, "Redirected News");
+
+  // A plain newsgroup is no target.
+  NewDatabase plain;
+  plain.type = dbkind::kNewsgroup;
+  plain.description = "comp.lang.c";
+  const uint32_t direct = registerDatabase(a, plain);
+  ASSERT_NE(direct, 0u);
+  EXPECT_EQ(entryOf(a, direct).targetNg, 0);
+  EXPECT_EQ(refOf(a, direct).targetNg, 0);
+}
+
+TEST_F(ArchiveTest, RenamingADatabaseRewritesItsRefAndKeepsTheCurrentOne) {
+  const uint32_t target = add(a, "Target", true);
+  const uint32_t forum = add(a, "Forum");
+  ASSERT_NE(target, 0u);
+  ASSERT_NE(forum, 0u);
+  ASSERT_EQ(a.forumNumber, forum);
+  const std::string dirName = a.dirName;
+
+  ASSERT_TRUE(renameDatabase(a, target, "  Renamed Target ")) << channel.dump();
+  EXPECT_EQ(entryOf(a, target).description, "Renamed Target");
+  EXPECT_EQ(entryOf(a, target).targetNg, 1);
+  const RefRecord ref = refOf(a, target);
+  EXPECT_EQ(ref.description, "Renamed Target");
+  EXPECT_EQ(ref.targetNg, 1);
+  EXPECT_EQ(a.forumNumber, forum);
+  EXPECT_EQ(a.description, "Forum");
+  EXPECT_EQ(a.dirName, dirName);
+  EXPECT_EQ(a.forumType, dbkind::kForum);
+
+  // Keeping its own name is no clash; the current database's name follows.
+  EXPECT_TRUE(renameDatabase(a, target, "Renamed Target"));
+  ASSERT_TRUE(renameDatabase(a, forum, "Forum Two"));
+  EXPECT_EQ(a.description, "Forum Two");
+  EXPECT_EQ(refOf(a, forum).description, "Forum Two");
+}
+
+TEST_F(ArchiveTest, RenamingToATakenOrBlankNameWritesNothing) {
+  const uint32_t target = add(a, "Target", true);
+  ASSERT_NE(add(a, "Forum"), 0u);
+  EXPECT_FALSE(renameDatabase(a, target, "Forum"));
+  EXPECT_TRUE(channel.saw("Warning!", "A database named Forum already exists!")) << channel.dump();
+  EXPECT_FALSE(renameDatabase(a, target, "   "));
+  EXPECT_FALSE(renameDatabase(a, 12345, "Nowhere"));
+  EXPECT_EQ(entryOf(a, target).description, "Target");
+  EXPECT_EQ(refOf(a, target).description, "Target");
+}
+
+TEST_F(ArchiveTest, UpdRefOfWritesTheRefOfAnyDatabase) {
+  const uint32_t first = add(a, "First");
+  const uint32_t second = add(a, "Second");
+  ASSERT_NE(first, 0u);
+  ASSERT_EQ(a.forumNumber, second);
+
+  // The catalogue entry of the non-current database changes behind its Ref.
+  opClose(a, open_mode::kShared, {file::kForums});
+  ForumsRecord key;
+  key.id = first;
+  ASSERT_EQ(a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &a.rec<ForumsRecord>()), err::kNone);
+  a.rec<ForumsRecord>().description = "First Renamed";
+  ASSERT_TRUE(uppDat(a, file::kForums, RecordOp::Put, msg_mode::kShow));
+  opClose(a, open_mode::kRelease, {file::kForums});
+  EXPECT_EQ(refOf(a, first).description, "First");
+
+  ASSERT_TRUE(updRefOf(a, first, msg_mode::kShow)) << channel.dump();
+  EXPECT_EQ(refOf(a, first).description, "First Renamed");
+  EXPECT_EQ(refOf(a, second).description, "Second");
+  EXPECT_EQ(a.forumNumber, second);
+  EXPECT_EQ(a.description, "Second");
+  EXPECT_EQ(a.dirName, "F2");
+
+  EXPECT_FALSE(updRefOf(a, 12345, msg_mode::kShow));
+  // A Ref file held open belongs to the current database's directory.
+  opClose(a, open_mode::kShared, {file::kRef});
+  EXPECT_FALSE(updRefOf(a, first, msg_mode::kShow));
+  opClose(a, open_mode::kRelease, {file::kRef});
+}
+
+}  // namespace
+}  // namespace vn::store
