@@ -11,7 +11,6 @@
 // reader runs with the in-memory context (records are counted, not kept);
 // the figures are messages/s, MB/s and the peak resident memory.
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -25,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "process_usage.h"
 #include "readers/mbox/mbox_readers.h"
 #include "readers/mbox/memory_context.h"
 
@@ -202,19 +202,6 @@ bool Generate(const std::string& path, uint32_t messages) {
   return std::fclose(f) == 0;
 }
 
-double CpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-long PeakKilobytes() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
-
 int Read(const std::string& path, std::string_view format) {
   using namespace vn::readers;
   MemoryReaderContext c;
@@ -230,12 +217,12 @@ int Read(const std::string& path, std::string_view format) {
     std::fprintf(stderr, "no mbox reader for \"%.*s\"\n", static_cast<int>(format.size()), format.data());
     return 2;
   }
-  const long before = PeakKilobytes();
+  const long before = vn::bench::peakKilobytes();
   const auto t0 = std::chrono::steady_clock::now();
-  const double cpu0 = CpuSeconds();
+  const double cpu0 = vn::bench::cpuSeconds();
   const std::size_t calls = RunToEnd(*reader, c, path);
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  const double cpu = CpuSeconds() - cpu0;
+  const double cpu = vn::bench::cpuSeconds() - cpu0;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   std::fseek(f, 0, SEEK_END);
   const double mb = static_cast<double>(std::ftell(f)) / 1e6;
@@ -246,7 +233,7 @@ int Read(const std::string& path, std::string_view format) {
       "  wall %.2f s: %.0f messages/s, %.1f MB/s; CPU %.2f s: %.0f messages/s, %.1f MB/s; "
       "peak RSS %ld KB (%ld KB before reading)\n",
       static_cast<int>(format.size()), format.data(), found, c.read, c.skipped, calls, mb, c.textBytes / 1e6,
-      s, found / s, mb / s, cpu, found / cpu, mb / cpu, PeakKilobytes(), before);
+      s, found / s, mb / s, cpu, found / cpu, mb / cpu, vn::bench::peakKilobytes(), before);
   return 0;
 }
 

@@ -12,8 +12,6 @@
 // as Threads, MsgNmbr and MsgText records of a newsgroup database "bench",
 // and indexing and queries run on the record store.
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -25,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "process_usage.h"
 #include "store/access.h"
 #include "store/catalogue.h"
 #include "store/records.h"
@@ -72,20 +71,6 @@ double seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
 
-/// CPU seconds (user and system) used by the process so far.
-double cpuSeconds() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-long peakKb() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_maxrss;
-}
-
 /// Generates the messages, one at a time.
 class MessageGenerator {
  public:
@@ -122,18 +107,18 @@ class MessageGenerator {
 /// Indexes everything, prints the figures of the run and the queries.
 void measure(WordIndexFiles& files, MessageSource& source, vn::UserChannel& user, std::size_t messages,
              uint64_t textBytes, const std::string& backend, const std::function<uint64_t()>& indexBytes) {
-  const long kbBeforeIndex = peakKb();
+  const long kbBeforeIndex = vn::bench::peakKilobytes();
   WordIndexOptions options;
   IndexRunParams params;
   params.full = true;
   params.batchSize = 4;
   const auto t0 = Clock::now();
-  const double cpu0 = cpuSeconds();
+  const double cpu0 = vn::bench::cpuSeconds();
   IndexRun run(files, source, user, CharTables::defaults(), options, params);
   while (run.step()) {
   }
   const double indexSeconds = seconds(t0, Clock::now());
-  const double indexCpu = cpuSeconds() - cpu0;
+  const double indexCpu = vn::bench::cpuSeconds() - cpu0;
   std::vector<std::string> ignored;
   files.loadIgnoreList(&ignored);
 
@@ -150,7 +135,7 @@ void measure(WordIndexFiles& files, MessageSource& source, vn::UserChannel& user
               static_cast<unsigned long long>(files.wordRecords()),
               static_cast<unsigned long long>(files.pairRecords()), ignored.size());
   std::printf("index size          %.1f MB\n", static_cast<double>(indexBytes()) / 1e6);
-  std::printf("peak memory         %.1f MB (%.1f MB before indexing)\n", peakKb() / 1024.0,
+  std::printf("peak memory         %.1f MB (%.1f MB before indexing)\n", vn::bench::peakKilobytes() / 1024.0,
               kbBeforeIndex / 1024.0);
 
   // Query words by their counts.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "readers/decode/body_assembly.h"
+#include "readers/decode/header_fields.h"
 #include "readers/decode/owner_match.h"
 #include "store/records.h"
 
@@ -15,16 +16,6 @@ constexpr uint8_t kFilterNothing = 2;  // message filter value that takes no mes
 bool Skip(ReaderContext& context) {
   context.countSkipped();
   return false;
-}
-
-void CopyFields(const HeaderFields& f, NewHRRecord& r) {
-  r.heading = f.heading.view();
-  r.sCisAdress = f.sAddress.view();
-  r.sName = f.sName.view();
-  r.rCisAdress = f.rAddress.view();
-  r.rName = f.rName.view();
-  r.date = f.date;
-  r.time = f.time;
 }
 
 bool Append(ReaderContext& context, const NewHRRecord& record, const MessageBody& body) {
@@ -54,7 +45,7 @@ bool WriteMail(ReaderContext& context, HeaderFields fields, const MessageBody& b
       fields.rName = owner.name.view();
   }
   NewHRRecord r;
-  CopyFields(fields, r);
+  CopyHeaderFields(fields, r);
   r.internal = target.id;
   r.forDescription = owner.name.view();
   r.recipType = "TO";
@@ -71,7 +62,8 @@ bool WriteNewsgroup(ReaderContext& context, const HeaderFields& fields, const Me
   if (!target.include || target.kind != DatabaseKind::Newsgroup) return Skip(context);
 
   NewHRRecord r;
-  CopyFields(fields, r);
+  CopyHeaderFields(fields, r);
+  r.mailType = 0;  // only mail has a side
   r.internal = target.id;
   r.forDescription = fields.forDescription.view();
   r.sectionNumber = target.sectionNumber;
@@ -92,7 +84,8 @@ bool WriteForum(ReaderContext& context, const HeaderFields& fields, const ForumM
   if (!options.reimportAllowed && context.wasImported(target.id, forum.msgNumber)) return Skip(context);
 
   NewHRRecord r;
-  CopyFields(fields, r);
+  CopyHeaderFields(fields, r);
+  r.mailType = 0;  // only mail has a side
   r.internal = target.id;
   r.forDescription = forum.forum;
   r.sectionNumber = forum.sectionNumber;
