@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "app/record_text.h"
+
 namespace vn::app {
 
 namespace {
@@ -26,11 +28,7 @@ QMessageBox::StandardButton toQt(Button b) {
   return QMessageBox::Ok;
 }
 
-// Record texts hold Windows-1252 bytes; the common case is plain ASCII, for
-// which Latin-1 decoding is exact.
-QString decode(const std::string& s) {
-  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
+QString decode(const std::string& s) { return fromRecordText(s); }
 
 }  // namespace
 

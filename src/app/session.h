@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "app/record_text.h"
 #include "store/archive.h"
 
 namespace vn::app {
@@ -23,15 +24,6 @@ struct Session {
   bool indexingInProgress = false;  // a word-index run is active
   bool firstStart = false;          // the start-up sequence found a new installation
 };
-
-/// Record texts hold Windows-1252 bytes; names shown in windows are decoded
-/// from them (Latin-1 is exact for every letter the catalogue names use).
-inline QString fromRecordText(const std::string& s) {
-  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
-inline std::string toRecordText(const QString& s) {
-  return s.toLatin1().toStdString();
-}
 
 /// Leaves the archive without a current database.
 inline void clearCurrentDatabase(store::Archive& a) {
