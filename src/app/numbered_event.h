@@ -20,9 +20,17 @@ constexpr int kCommandStart = 1288;       // disable toolbar buttons 47 to 63
 constexpr int kDatabaseOpened = 1289;     // enable all commands
 constexpr int kCatalogueChanged = 1298;   // refresh title and menus
 constexpr int kTaskDatabaseReset = 1299;  // no current database, recompute tasks, refresh
+constexpr int kFindStarted = 1300;        // the find dialog started: the browse disables its view controls
+constexpr int kFindHitSubject = 1301;     // the find dialog stored a hit in the subject of the context's row
+constexpr int kFindHitText = 1302;        // ... a hit in the text
+constexpr int kFindStopped = 1303;        // the find dialog stopped: view controls enabled again
+constexpr int kFindClosed = 1314;
 constexpr int kThreadTree = 1315;
+constexpr int kThreadTreeClosed = 1316;
+constexpr int kShowContextRow = 1317;     // show the context's row in the current view, clear hit marks
 constexpr int kDatabaseDeleted = 1318;
 constexpr int kDatabaseRemovedClear = 1319;
+constexpr int kListKey = 1328;            // move the browse list by the parameter (ListKey), then store the context
 constexpr int kCurrentChanged = 1330;
 constexpr int kCurrentChangedTasks = 1331;
 constexpr int kCopyToClipboard = 1332;
@@ -30,6 +38,8 @@ constexpr int kBrowseOpened = 1345;
 constexpr int kBrowseClosed = 1346;
 constexpr int kStandardSearch = 1364;
 constexpr int kAttachTopics = 1365;
+constexpr int kClassifyClosed = 1366;
+constexpr int kLoadContext = 1368;        // load the stored context, keep the view shown before as bookmark
 constexpr int kStartTasks = 1369;
 constexpr int kTaskImport = 1377;
 constexpr int kTaskPurge = 1378;
@@ -45,11 +55,16 @@ constexpr int kWordSearch = 1395;
 constexpr int kStartUpWizard = 1396;
 constexpr int kExportMessages = 1400;
 constexpr int kPrintMessages = 1401;
+constexpr int kExportClosed = 1398;
 constexpr int kClassifySets = 1408;
 constexpr int kMessageStatus = 1409;
+constexpr int kRefreshList = 1410;
 constexpr int kRecomputeTasks = 1413;
 constexpr int kTaskExit = 1416;
 }  // namespace ev
+
+/// Parameter of ev::kListKey: the list movement a key of the thread tree asks for.
+enum class ListKey { Previous = 1, Next = 2, PageUp = 3, PageDown = 4, First = 5, Last = 6 };
 
 /// A numbered event with its parameter.
 class NumberedEvent : public QEvent {

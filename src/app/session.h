@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "app/record_text.h"
+#include "browse/view_context.h"
 #include "store/archive.h"
 
 namespace vn::app {
@@ -23,6 +24,7 @@ struct Session {
   bool doTask = false;              // unattended task processing runs
   bool indexingInProgress = false;  // a word-index run is active
   bool firstStart = false;          // the start-up sequence found a new installation
+  browse::ContextStore contexts;    // the browses' published views (cleared with the current database)
 };
 
 /// Leaves the archive without a current database.

@@ -8,6 +8,7 @@
 // show another view stores a new context and tells the browse to load it.
 
 #include <cstdint>
+#include <string>
 
 #include "store/records.h"
 
@@ -81,6 +82,14 @@ inline bool operator==(const MailContext& a, const MailContext& b) {
          a.row.mailId == b.row.mailId;
 }
 
+/// What the find dialog searches for, published with its hits so that the
+/// browse marks every occurrence in the text it shows.
+struct SearchMark {
+  std::string text;  // the search text as typed (Windows-1252)
+  bool matchCase = false;
+  bool wordsOnly = false;
+};
+
 /// The context store of one open installation: one stored context for the
 /// message browse and one for the mail browse. It starts cleared (view
 /// None); store() is the library's operation 2 (keep the caller's context),
@@ -91,15 +100,19 @@ class ContextStore {
   void store(const MailContext& c) { mail_ = c; }
   MessageContext loadMessage() const { return message_; }
   MailContext loadMail() const { return mail_; }
-  /// Forgets both contexts (the current database changed).
+  void storeMark(const SearchMark& m) { mark_ = m; }
+  const SearchMark& mark() const { return mark_; }
+  /// Forgets both contexts and the search mark (the current database changed).
   void clear() {
     message_ = {};
     mail_ = {};
+    mark_ = {};
   }
 
  private:
   MessageContext message_;
   MailContext mail_;
+  SearchMark mark_;
 };
 
 }  // namespace vn::browse
