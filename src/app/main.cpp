@@ -5,6 +5,7 @@
 #include "app/about_window.h"
 #include "app/catalogue_windows.h"
 #include "app/data_root.h"
+#include "app/find_windows.h"
 #include "app/import_windows.h"
 #include "app/main_window.h"
 #include "app/message_box_channel.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     vn::app::registerAboutWindow(frame);
     vn::app::registerCatalogueWindows(frame);
     vn::app::registerImportWindows(frame);
+    vn::app::registerFindWindows(frame, session);
     if (!vn::app::chooseDatabaseAtStart(archive) && start.firstStart)
       vn::app::postNumbered(&frame, vn::app::ev::kStartUpWizard);
     frame.refresh();
