@@ -1,6 +1,8 @@
 // Fuzz target: the text search (against a plain scan with the same word
 // test) and the paging of the text pane.
 
+#include "browse/text_search.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "browse/text_pages.h"
-#include "browse/text_search.h"
 
 using namespace vn::browse;
 
@@ -24,11 +25,14 @@ bool wordChar(uint8_t c, bool numeric) {
 }
 
 /// Every counted hit by comparing at each position.
-std::vector<size_t> plainScan(std::string_view pattern, std::string_view text, bool matchCase, bool wordsOnly) {
+std::vector<size_t> plainScan(std::string_view pattern, std::string_view text, bool matchCase,
+                              bool wordsOnly) {
   while (!pattern.empty() && pattern.back() == ' ') pattern.remove_suffix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   const bool numeric = isNumericText(pattern);
-  auto fold = [&](char c) { return matchCase ? static_cast<uint8_t>(c) : TextSearch::upper(static_cast<uint8_t>(c)); };
+  auto fold = [&](char c) {
+    return matchCase ? static_cast<uint8_t>(c) : TextSearch::upper(static_cast<uint8_t>(c));
+  };
   std::vector<size_t> hits;
   if (pattern.empty()) return hits;
   for (size_t pos = 0; pos + pattern.size() <= text.size(); ++pos) {

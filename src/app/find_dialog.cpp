@@ -33,15 +33,21 @@ QDate toQDate(int32_t serial) {
   return serial > 0 ? QDate(c.year, c.month, c.day) : QDate();
 }
 
-int32_t toSerial(const QDate& d) { return d.isValid() ? dateSerial(d.day(), d.month(), d.year()) : 0; }
+int32_t toSerial(const QDate& d) {
+  return d.isValid() ? dateSerial(d.day(), d.month(), d.year()) : 0;
+}
 
 /// The date picture of the display setting for a date edit.
 QString datePicture(int dateFormat) {
   switch (dateFormat) {
-    case 2: return "MM-dd-yyyy";
-    case 6: return "dd-MM-yyyy";
-    case 10: return "yyyy-MM-dd";
-    default: return QLocale().dateFormat(QLocale::ShortFormat);
+    case 2:
+      return "MM-dd-yyyy";
+    case 6:
+      return "dd-MM-yyyy";
+    case 10:
+      return "yyyy-MM-dd";
+    default:
+      return QLocale().dateFormat(QLocale::ShortFormat);
   }
 }
 
@@ -154,7 +160,9 @@ FindDialog::FindDialog(Session& session, WindowRegistry* registry, bool mail, QW
 
 FindDialog::~FindDialog() = default;
 
-bool FindDialog::running() const { return timer_->isActive(); }
+bool FindDialog::running() const {
+  return timer_->isActive();
+}
 
 int32_t FindDialog::oldestDate() {
   // The date order lists the newest first: its last record is the oldest.
@@ -237,7 +245,8 @@ void FindDialog::tick() {
   if (!run_) return;
   const FindState state = run_->step();
   if (run_->recordsInView() > 0)
-    progress_->setValue(static_cast<int>(std::min<uint64_t>(100, run_->recordsRead() * 100 / run_->recordsInView())));
+    progress_->setValue(
+        static_cast<int>(std::min<uint64_t>(100, run_->recordsRead() * 100 / run_->recordsInView())));
   if (state != FindState::Running) finish(state);
 }
 
@@ -264,15 +273,16 @@ void FindDialog::finish(FindState state) {
   progress_->setValue(100);
   UserChannel& user = session_.archive->channel();
   if (state == FindState::Failed) {
-    user.message("Warning!", "The search could not read the messages.|Error " + std::to_string(run_->error()));
+    user.message("Warning!",
+                 "The search could not read the messages.|Error " + std::to_string(run_->error()));
   } else {
     store::Archive& a = *session_.archive;
     int32_t timing = 0;
     if (!a.settings.displayLoaded) store::konfig(a, store::konfig_op::kLoadDisplay, 0, &timing);
     if (store::konfig(a, store::konfig_op::kGetDisplay, 32, &timing) && timing != 0)
-      user.message(" Standard Search  ", "The time for completion was: " +
-                                             QString::number(elapsed_.elapsed() / 1000.0, 'f', 2).toStdString() +
-                                             " seconds");
+      user.message(" Standard Search  ",
+                   "The time for completion was: " +
+                       QString::number(elapsed_.elapsed() / 1000.0, 'f', 2).toStdString() + " seconds");
     user.message(" End of File!", "No more messages in this direction!");
   }
   postToBrowse(ev::kFindStopped);

@@ -7,12 +7,15 @@
 namespace vn::app {
 
 void registerFindWindows(MainWindow& frame, Session& session) {
-  frame.registerWindow("FindText",
-                       [&frame, &session](int) { return new FindDialog(session, frame.registry(), false, &frame); });
-  frame.registerWindow("MailFind",
-                       [&frame, &session](int) { return new FindDialog(session, frame.registry(), true, &frame); });
-  frame.registerWindow("ThreadTree",
-                       [&frame, &session](int) { return new ThreadTreeWindow(session, frame.registry(), &frame); });
+  frame.registerWindow("FindText", [&frame, &session](int) {
+    return new FindDialog(session, frame.registry(), false, &frame);
+  });
+  frame.registerWindow("MailFind", [&frame, &session](int) {
+    return new FindDialog(session, frame.registry(), true, &frame);
+  });
+  frame.registerWindow("ThreadTree", [&frame, &session](int) {
+    return new ThreadTreeWindow(session, frame.registry(), &frame);
+  });
 }
 
 }  // namespace vn::app

@@ -11,7 +11,9 @@
 #include "store/records.h"
 #include "store/settings.h"
 
-static void initIconResources() { Q_INIT_RESOURCE(icons); }
+static void initIconResources() {
+  Q_INIT_RESOURCE(icons);
+}
 
 namespace vn::app {
 namespace {
@@ -19,7 +21,9 @@ namespace {
 constexpr int kNumberRole = Qt::UserRole;
 
 /// A Windows colour value (0x00BBGGRR).
-QColor fromColorRef(int32_t v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
+QColor fromColorRef(int32_t v) {
+  return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
 
 }  // namespace
 
@@ -157,13 +161,26 @@ bool ThreadTreeWindow::eventFilter(QObject* watched, QEvent* e) {
   if (watched == tree_ && e->type() == QEvent::KeyPress) {
     ListKey key;
     switch (static_cast<QKeyEvent*>(e)->key()) {
-      case Qt::Key_Up: key = ListKey::Previous; break;
-      case Qt::Key_Down: key = ListKey::Next; break;
-      case Qt::Key_PageUp: key = ListKey::PageUp; break;
-      case Qt::Key_PageDown: key = ListKey::PageDown; break;
-      case Qt::Key_Home: key = ListKey::First; break;
-      case Qt::Key_End: key = ListKey::Last; break;
-      default: return ThreadWindow::eventFilter(watched, e);
+      case Qt::Key_Up:
+        key = ListKey::Previous;
+        break;
+      case Qt::Key_Down:
+        key = ListKey::Next;
+        break;
+      case Qt::Key_PageUp:
+        key = ListKey::PageUp;
+        break;
+      case Qt::Key_PageDown:
+        key = ListKey::PageDown;
+        break;
+      case Qt::Key_Home:
+        key = ListKey::First;
+        break;
+      case Qt::Key_End:
+        key = ListKey::Last;
+        break;
+      default:
+        return ThreadWindow::eventFilter(watched, e);
     }
     postToBrowse(ev::kListKey, static_cast<int>(key));
     return true;

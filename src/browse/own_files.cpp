@@ -6,7 +6,8 @@
 
 namespace vn::browse {
 
-OwnFiles::OwnFiles(store::Archive& archive, std::initializer_list<int> numbers) : engine_(store::makeSqliteEngine()) {
+OwnFiles::OwnFiles(store::Archive& archive, std::initializer_list<int> numbers)
+    : engine_(store::makeSqliteEngine()) {
   const store::Paths paths = archive.paths();
   for (int n : numbers) {
     const store::FileDesc* desc = store::findFile(n);
@@ -20,7 +21,9 @@ OwnFiles::OwnFiles(store::Archive& archive, std::initializer_list<int> numbers) 
   }
 }
 
-OwnFiles::~OwnFiles() { files_.clear(); }
+OwnFiles::~OwnFiles() {
+  files_.clear();
+}
 
 store::RecordFile* OwnFiles::file(int number) const {
   auto it = files_.find(number);

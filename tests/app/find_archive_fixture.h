@@ -82,7 +82,8 @@ struct FindArchive {
     m.threadNumber = thread;
     store::ThreadsRecord key, t;
     key.threadNumber = thread;
-    if (file(store::file::kThreads).get(store::ThreadsRecord::kThreadKey, &key, &t) == 0) m.threadAlpha = t.alpha;
+    if (file(store::file::kThreads).get(store::ThreadsRecord::kThreadKey, &key, &t) == 0)
+      m.threadAlpha = t.alpha;
     m.fromId = from;
     m.refNumber = ref;
     m.date = date;

@@ -30,7 +30,8 @@ class TestTextPane : public QObject {
     pane.showMessage("Greetings  ", "Line one\r\nLine two  ");
     QCOMPARE(pane.pageCount(), 1);
     QCOMPARE(pane.pageText(), QString("Subject: Greetings\r\n\r\nLine one\r\nLine two"));
-    QCOMPARE(pane.findChild<QPlainTextEdit*>()->toPlainText(), QString("Subject: Greetings\n\nLine one\nLine two"));
+    QCOMPARE(pane.findChild<QPlainTextEdit*>()->toPlainText(),
+             QString("Subject: Greetings\n\nLine one\nLine two"));
 
     pane.showMessage("", std::string(30000, 'x'));
     QCOMPARE(pane.pageCount(), 2);

@@ -38,7 +38,9 @@ struct Forum : vn::test::FindArchive {
   store::MsgNmbrRecord m[6];
 };
 
-uint32_t numberOf(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toUInt() : 0; }
+uint32_t numberOf(const QTreeWidgetItem* item) {
+  return item ? item->data(0, Qt::UserRole).toUInt() : 0;
+}
 
 }  // namespace
 
@@ -113,9 +115,10 @@ class TestThreadTree : public QObject {
     Forum f;
     vn::test::StandInBrowse b(&f.registry, "BrowseMsgNmbr");
     ThreadTreeWindow w(f.session, &f.registry);
-    const std::pair<Qt::Key, ListKey> keys[] = {{Qt::Key_Up, ListKey::Previous},   {Qt::Key_Down, ListKey::Next},
-                                                {Qt::Key_PageUp, ListKey::PageUp}, {Qt::Key_PageDown, ListKey::PageDown},
-                                                {Qt::Key_Home, ListKey::First},    {Qt::Key_End, ListKey::Last}};
+    const std::pair<Qt::Key, ListKey> keys[] = {
+        {Qt::Key_Up, ListKey::Previous},   {Qt::Key_Down, ListKey::Next},
+        {Qt::Key_PageUp, ListKey::PageUp}, {Qt::Key_PageDown, ListKey::PageDown},
+        {Qt::Key_Home, ListKey::First},    {Qt::Key_End, ListKey::Last}};
     for (auto [key, listKey] : keys) {
       QTest::keyClick(w.tree(), key);
       QTRY_VERIFY(b.received(ev::kListKey, static_cast<int>(listKey)));
