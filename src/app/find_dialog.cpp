@@ -28,6 +28,9 @@ namespace {
 
 using browse::FindState;
 
+/// The lowest date of the "from" field: no lower limit.
+const QDate kOpenFrom(1800, 12, 28);
+
 QDate toQDate(int32_t serial) {
   const CivilDate c = civilDate(serial);
   return serial > 0 ? QDate(c.year, c.month, c.day) : QDate();
@@ -98,9 +101,13 @@ FindDialog::FindDialog(Session& session, WindowRegistry* registry, bool mail, QW
     d->setDisplayFormat(datePicture(session.dateFormat));
     d->setToolTip("Search Date");
   }
-  const QDate oldest = toQDate(oldestDate());
+  // The lowest "from" date stands for no limit, so that messages without a
+  // date (serial 0, the oldest in date order) are searched too.
+  from_->setMinimumDate(kOpenFrom);
+  from_->setSpecialValueText(tr("(any)"));
+  const int32_t oldest = oldestDate();
   const QDate today = toQDate(todaySerial());
-  from_->setDate(oldest.isValid() ? oldest : today);
+  from_->setDate(oldest > 0 ? toQDate(oldest) : (oldest == 0 ? kOpenFrom : today));
   to_->setDate(today);
 
   progress_ = new QProgressBar(this);
@@ -167,14 +174,14 @@ bool FindDialog::running() const {
 int32_t FindDialog::oldestDate() {
   // The date order lists the newest first: its last record is the oldest.
   store::RecordFile* f = files_.file(mail_ ? store::file::kMail : store::file::kMsgNmbr);
-  if (!f) return 0;
+  if (!f) return -1;
   if (mail_) {
     store::MailRecord m;
-    if (f->setStart(store::MailRecord::kDateKey) || f->previous(&m)) return 0;
+    if (f->setStart(store::MailRecord::kDateKey) || f->previous(&m)) return -1;
     return m.date;
   }
   store::MsgNmbrRecord m;
-  if (f->setStart(store::MsgNmbrRecord::kDateKey) || f->previous(&m)) return 0;
+  if (f->setStart(store::MsgNmbrRecord::kDateKey) || f->previous(&m)) return -1;
   return m.date;
 }
 
@@ -186,7 +193,7 @@ browse::FindOptions FindDialog::options() const {
   o.subjectOnly = subjectOnly_->isChecked();
   o.backward = oldest_->isChecked();
   o.fromRow = findNext_->isChecked();
-  o.dateFrom = toSerial(from_->date());
+  o.dateFrom = from_->date() == kOpenFrom ? 0 : toSerial(from_->date());
   o.dateTo = toSerial(to_->date());
   return o;
 }

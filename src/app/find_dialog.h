@@ -59,6 +59,7 @@ class FindDialog : public ThreadWindow {
   void finish(browse::FindState state);
   void postToBrowse(int number) const;
   browse::FindOptions options() const;
+  /// Date of the oldest message (0: it has none), -1 when there is no message.
   int32_t oldestDate();
 
   Session& session_;

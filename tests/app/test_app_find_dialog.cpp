@@ -122,6 +122,18 @@ class TestFindDialog : public QObject {
     QCOMPARE(f.session.contexts.loadMessage().row.msgNumber, 1001u);
   }
 
+  void undatedMessagesAreSearchedByDefault() {
+    Forum f;
+    f.addMessage(1000, kThread, 0, 0, 0, "undated ana");
+    vn::test::StandInBrowse browse(&f.registry, "BrowseMsgNmbr");
+    FindDialog d(f.session, &f.registry, false);
+    QCOMPARE(d.fromDate()->date(), d.fromDate()->minimumDate());  // no lower limit
+    d.textEdit()->setText("undated");
+    d.startSearch();
+    QVERIFY(waitFor(browse, ev::kFindHitText));
+    QCOMPARE(f.session.contexts.loadMessage().row.msgNumber, 1000u);
+  }
+
   void mailSubjectHit() {
     vn::test::FindArchive f(store::dbkind::kMail);
     f.addMail(260001, vn::dateSerial(1, 3, 2002), "Lunch on Friday", "see you");
