@@ -10,6 +10,9 @@
 #include <QtTest>
 
 #include "app/find_dialog.h"
+#include "app/find_windows.h"
+#include "app/main_window.h"
+#include "app/thread_tree_window.h"
 #include "find_archive_fixture.h"
 #include "store/date_serial.h"
 
@@ -132,6 +135,20 @@ class TestFindDialog : public QObject {
     d.startSearch();
     QVERIFY(waitFor(browse, ev::kFindHitText));
     QCOMPARE(f.session.contexts.loadMessage().row.msgNumber, 1000u);
+  }
+
+  void startedByTheFrame() {
+    Forum f;
+    MainWindow frame(&f.session, &f.channel);
+    registerFindWindows(frame, f.session);
+    for (const char* name : {"FindText", "MailFind", "ThreadTree"}) {
+      QVERIFY(frame.startWindow(name));
+      QVERIFY(frame.registry()->getId(name, kFindGroup) != 0);
+    }
+    QVERIFY(qobject_cast<FindDialog*>(frame.registry()->window(frame.registry()->getId("MailFind"))));
+    QVERIFY(qobject_cast<ThreadTreeWindow*>(frame.registry()->window(frame.registry()->getId("ThreadTree"))));
+    QVERIFY(frame.startWindow("FindText"));  // already open: brought to the front
+    QCOMPARE(frame.registry()->query(kFindGroup).size(), 3);
   }
 
   void mailSubjectHit() {
