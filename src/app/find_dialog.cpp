@@ -104,7 +104,6 @@ FindDialog::FindDialog(Session& session, WindowRegistry* registry, bool mail, QW
   // The lowest "from" date stands for no limit, so that messages without a
   // date (serial 0, the oldest in date order) are searched too.
   from_->setMinimumDate(kOpenFrom);
-  from_->setSpecialValueText(tr("(any)"));
   const int32_t oldest = oldestDate();
   const QDate today = toQDate(todaySerial());
   from_->setDate(oldest > 0 ? toQDate(oldest) : (oldest == 0 ? kOpenFrom : today));
