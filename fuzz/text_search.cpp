@@ -45,6 +45,7 @@ std::vector<size_t> plainScan(std::string_view pattern, std::string_view text, b
       if (after < text.size() && wordChar(static_cast<uint8_t>(text[after]), numeric)) continue;
     }
     hits.push_back(pos);
+    pos += pattern.size() - 1;  // the next hit starts after this one
   }
   return hits;
 }

@@ -85,7 +85,7 @@ size_t TextSearch::find(std::string_view text, size_t from) const {
 std::vector<size_t> TextSearch::findAll(std::string_view text) const {
   std::vector<size_t> hits;
   text = clipped(text);
-  for (size_t pos = find(text); pos != npos; pos = find(text, pos + 1)) hits.push_back(pos);
+  for (size_t pos = find(text); pos != npos; pos = find(text, pos + pattern_.size())) hits.push_back(pos);
   return hits;
 }
 

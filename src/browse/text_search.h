@@ -36,7 +36,8 @@ class TextSearch {
   /// Position of the first counted hit at or after `from` in the clipped
   /// `text`, or npos.
   size_t find(std::string_view text, size_t from = 0) const;
-  /// Every counted hit of the clipped `text`, in order of position.
+  /// Every counted hit of the clipped `text`, in order of position; a hit
+  /// starts after the end of the one before (marks never overlap).
   std::vector<size_t> findAll(std::string_view text) const;
 
   /// The upper case of a Windows-1252 character (ASCII and the accented

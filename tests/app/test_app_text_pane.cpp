@@ -72,7 +72,7 @@ class TestTextPane : public QObject {
     QVERIFY(!pane.nextHit() && !pane.previousHit());
 
     pane.markHits({"ana", false, false});
-    QCOMPARE(pane.hitCount(), 6);  // "banana" holds two
+    QCOMPARE(pane.hitCount(), 5);  // "banana" holds one more
     pane.showMessage("x", "y");
     QCOMPARE(pane.hitCount(), 0);
   }

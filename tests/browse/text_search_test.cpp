@@ -15,7 +15,7 @@ TEST(TextSearch, FindsAndCollectsHits) {
     bool wordsOnly;
     std::vector<size_t> hits;
   } cases[] = {
-      {"ana", "banana", false, false, {1, 3}},          // overlapping hits are all found
+      {"ana", "banana", false, false, {1}},             // hits do not overlap
       {"ana", "banana", false, true, {}},               // inside a word
       {"ana", "ana banana ana", false, true, {0, 11}},  // start and end of the text
       {"ana", "x ana,y", false, true, {2}},             // between punctuation
@@ -75,7 +75,7 @@ TEST(TextSearch, AgreesWithAPlainScan) {
       std::string pattern;
       for (int i = 0; i < len; ++i) pattern.push_back((bits >> i) & 1 ? 'b' : 'a');
       std::vector<size_t> naive;
-      for (size_t pos = text.find(pattern); pos != std::string::npos; pos = text.find(pattern, pos + 1))
+      for (size_t pos = text.find(pattern); pos != std::string::npos; pos = text.find(pattern, pos + len))
         naive.push_back(pos);
       EXPECT_EQ(TextSearch(pattern, true, false).findAll(text), naive) << pattern;
     }
