@@ -31,12 +31,12 @@ struct FindFixture {
     EXPECT_TRUE(findDatabase(archive, id, &db));
     loadDatabaseState(archive, db);
     opClose(archive, open_mode::kShared,
-            {file::kMsgNmbr, file::kMsgText, file::kThreads, file::kPerson, file::kMail});
+            {file::kMsgNmbr, file::kMsgText, file::kThreads, file::kPerson, file::kMail, file::kSearch});
   }
   ~FindFixture() {
     using namespace store;
     opClose(archive, open_mode::kRelease,
-            {file::kMsgNmbr, file::kMsgText, file::kThreads, file::kPerson, file::kMail});
+            {file::kMsgNmbr, file::kMsgText, file::kThreads, file::kPerson, file::kMail, file::kSearch});
   }
 
   store::RecordFile& messages() { return *archive.file(store::file::kMsgNmbr); }
@@ -44,6 +44,7 @@ struct FindFixture {
   store::RecordFile& texts() { return *archive.file(store::file::kMsgText); }
   store::RecordFile& threads() { return *archive.file(store::file::kThreads); }
   store::RecordFile& persons() { return *archive.file(store::file::kPerson); }
+  store::RecordFile& searchSet() { return *archive.file(store::file::kSearch); }
 
   void addThread(uint32_t number, const std::string& heading) {
     store::ThreadsRecord t;

@@ -138,6 +138,34 @@ TEST_F(FindRunTest, OnlyTheFirst64000CharactersOfATextAreSearched) {
   EXPECT_EQ(hits(context(MessageView::Number, rows[5]), o), (std::vector<std::string>{"T1009"}));
 }
 
+TEST_F(FindRunTest, SearchResultSetInItsOwnOrder) {
+  uint32_t sort = 1;
+  for (uint32_t id : {1003u, 9999u, 1001u, 1002u}) {  // 9999: removed since the search
+    store::SearchRecord r;
+    r.sort = sort++;
+    r.id = id;
+    ASSERT_EQ(f.searchSet().add(&r), 0);
+  }
+  FindFiles withSet = files();
+  withSet.search = &f.searchSet();
+  FindOptions o;
+  o.text = "a";
+  o.subjectOnly = true;
+  const MessageContext ctx = context(MessageView::SearchResult, rows[1]);
+  for (bool backward : {false, true}) {
+    o.backward = backward;
+    FindRun run(withSet, o, 10);
+    ASSERT_EQ(run.start(ctx), FindState::Running);
+    std::vector<uint32_t> found;
+    for (FindState s = run.step(); s != FindState::EndOfView; s = run.step()) {
+      ASSERT_EQ(s, FindState::HitSubject);
+      found.push_back(run.message().msgNumber);
+    }
+    EXPECT_EQ(found, backward ? (std::vector<uint32_t>{1002, 1001, 1003})
+                              : (std::vector<uint32_t>{1003, 1001, 1002}));
+  }
+}
+
 TEST(FindRunMail, SearchesSubjectAndTextOfMail) {
   test::FindFixture f(store::dbkind::kMail);
   const std::string text = "Meet me at noon";
