@@ -22,6 +22,7 @@
 #include "app/record_list_model.h"
 #include "app/record_list_view.h"
 #include "app/session.h"
+#include "app/text_pane.h"
 #include "browse/view_position.h"
 #include "store/access.h"
 #include "store/date_serial.h"
@@ -100,6 +101,8 @@ void BrowseWindow::buildWidgets() {
   paneSlot_->setObjectName("TextPaneSlot");
   auto* paneLayout = new QVBoxLayout(paneSlot_);
   paneLayout->setContentsMargins(0, 0, 0, 0);
+  pane_ = new TextPane(paneSlot_);
+  paneLayout->addWidget(pane_);
 
   toolRow_ = new QHBoxLayout;
   toolRow_->addWidget(limit_);
@@ -402,6 +405,7 @@ void BrowseWindow::rowChanged(int row) {
     std::fill(ctx_.row.begin(), ctx_.row.end(), 0);
     shownSubject_.clear();
     shownText_.clear();
+    pane_->clear();
   }
   updateControls();
   publish();
@@ -415,6 +419,7 @@ void BrowseWindow::showInPane(const void* rec) {
   k.msgNumber = idOf(rec);
   // A message without its text record shows an empty text.
   if (texts && texts->get(store::MsgTextRecord::kIdKey, &k, &r, &shownText_) != 0) shownText_.clear();
+  pane_->showMessage(shownSubject_, shownText_);
 }
 
 void BrowseWindow::publish() {
@@ -577,6 +582,10 @@ void BrowseWindow::numberedEvent(int number, int param) {
     case ev::kShowContextRow: {
       const Context c = loadContext();
       if (!c.row.empty()) positionOn(c.row.data());
+      if (number == ev::kShowContextRow)
+        pane_->clearHits();
+      else
+        pane_->markHits(session_.contexts.mark());
       break;
     }
     case ev::kThreadTreeClosed:
