@@ -135,6 +135,11 @@ class RecordFile {
 
   // --- state ---------------------------------------------------------------
   virtual uint64_t records() = 0;
+  /// The number of records that come before the record `rec` stored at
+  /// `pos` in `key` order (equal key values in insertion order; physical
+  /// order by position alone). Lets a list find the row of a record without
+  /// reading the records before it. Errors count as 0 (see error()).
+  virtual uint64_t countBefore(int key, const void* rec, Position pos) = 0;
   /// Position of the record last read.
   virtual Position position() const = 0;
   /// Buffered mode: writes are kept until flush(), setBuffered(false) or

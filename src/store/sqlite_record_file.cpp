@@ -575,6 +575,34 @@ int SqliteRecordFile::remove() {
   return ok();
 }
 
+uint64_t SqliteRecordFile::countBefore(int key, const void* rec, Position pos) {
+  if (!validKey(key)) {
+    fail(err::kDriverError, "no such key");
+    return 0;
+  }
+  // Two counts, each over one index range: the smaller key values, then the
+  // records of the same key value stored earlier.
+  const int base = kFixedSlots + layout_.keyCount() * 3 + (layout_.keyCount() + 1) * kScanKinds * 2;
+  uint64_t total = 0;
+  for (int part = key >= 0 ? 0 : 1; part < 2; ++part) {
+    std::string where = part == 0 ? layout_.keyTuple(key) + " < " + layout_.keyPlaceholders(key)
+                                  : (key >= 0 ? layout_.keyEquality(key) + " AND " : std::string()) + "rowid < ?";
+    sqlite3_stmt* st = statement(base + (key + 1) * 2 + part, "SELECT count(*) FROM " + table() + " WHERE " + where);
+    if (!st) return 0;
+    ResetOnExit reset{st};
+    int param = key >= 0 ? layout_.bindKey(st, 1, key, rec) : 1;
+    if (part == 1) sqlite3_bind_int64(st, param, pos);
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW) {
+      failSql(rc);
+      return 0;
+    }
+    total += static_cast<uint64_t>(sqlite3_column_int64(st, 0));
+  }
+  ok();
+  return total;
+}
+
 bool SqliteRecordFile::duplicateCheck(const void* rec, int key) {
   ok();
   for (int k = 0; k < layout_.keyCount(); ++k) {

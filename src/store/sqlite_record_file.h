@@ -66,6 +66,7 @@ class SqliteRecordFile final : public RecordFile {
   int lock(int seconds) override;
   int unlock() override;
   uint64_t records() override;
+  uint64_t countBefore(int key, const void* rec, Position pos) override;
   Position position() const override { return lastRead_; }
   int setBuffered(bool on) override;
   int flush() override;

@@ -105,6 +105,11 @@ class FakeRecordFile : public store::RecordFile {
   int lock(int) override { return 0; }
   int unlock() override { return 0; }
   uint64_t records() override { return recs_.size(); }
+  uint64_t countBefore(int key, const void*, store::Position pos) override {
+    order(key);
+    if (pos < 0 || static_cast<std::size_t>(pos) >= recs_.size()) return 0;
+    return key == store::kPhysicalOrder ? static_cast<uint64_t>(pos) : rank_[static_cast<std::size_t>(pos)];
+  }
   store::Position position() const override { return static_cast<store::Position>(last_); }
   int setBuffered(bool) override { return 0; }
   int flush() override { return 0; }

@@ -62,6 +62,20 @@ TEST_F(EngineCursor, EveryKeyOrderForwardAndBackward) {
   }
 }
 
+// The row of every record in every order, counted without walking; equal
+// key values (the status key) rank by insertion.
+TEST_F(EngineCursor, CountBeforeGivesEachRecordsRow) {
+  for (int key : {int{kIdKey}, int{kThreadKey}, int{kFromKey}, int{kDateKey}, int{kStatusKey}, kPhysicalOrder}) {
+    ASSERT_EQ(file->setStart(key), 0);
+    Msg m;
+    std::vector<std::pair<Msg, Position>> rows;
+    while (file->next(&m) == 0) rows.emplace_back(m, file->position());
+    ASSERT_EQ(rows.size(), 5u);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      EXPECT_EQ(file->countBefore(key, &rows[i].first, rows[i].second), i) << "key " << key << " row " << i;
+  }
+}
+
 TEST_F(EngineCursor, SetByKeyOnFullAndPartialValues) {
   struct Case {
     int key;
