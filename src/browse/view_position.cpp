@@ -16,14 +16,8 @@ int recordsBefore(store::RecordFile& file, int key, const void* rec, uint64_t* c
     return 0;
   }
   if (rc) return rc;
-  const store::Position target = file.position();
-  // The engine cannot count in key order: walk from the start to the record.
-  if ((rc = file.setStart(key))) return rc;
-  for (;;) {
-    if ((rc = file.next(buf.data()))) return rc == err::kNotAvailable ? 0 : rc;
-    if (file.position() == target) return 0;
-    ++*count;
-  }
+  *count = file.countBefore(key, buf.data(), file.position());
+  return file.error();
 }
 
 }  // namespace vn::browse

@@ -2,8 +2,7 @@
 // Where a record stands in a keyed view: the number of records before it in
 // the view's key order, so that a browse list can put its highlight on a
 // given message (a hit of the find dialog, the thread tree's message, a
-// looked-up message number or date) without reading its rows one by one
-// where the engine can count them.
+// looked-up message number or date) without reading the rows before it.
 
 #include <cstdint>
 
