@@ -67,10 +67,15 @@ BrowseWindow::BrowseWindow(Session& session, WindowRegistry* registry, MainWindo
 }
 
 BrowseWindow::~BrowseWindow() {
-  if (!opened_) return;
+  releaseFiles();
+}
+
+void BrowseWindow::releaseFiles() {
+  if (openFiles_.empty()) return;
   model_->setSource(nullptr, 0, {}, {});
   store::Archive& a = *session_.archive;
   for (int f : openFiles_) store::opClose(a, store::open_mode::kRelease, {f});
+  openFiles_.clear();
 }
 
 // --- building and opening -------------------------------------------------------
@@ -201,10 +206,12 @@ void BrowseWindow::open() {
   for (const Column& c : columns()) headers << QString::fromLatin1(c.header);
   model_->setSource(a.file(recordFile_), idKey(), headers,
                     [this](const void* rec, int column, int role) { return format(rec, column, role); });
-  const int charWidth = list_->fontMetrics().averageCharWidth();
+  // A dialog unit is a quarter of the average width of the letters.
+  const QString letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  const int charWidth = list_->fontMetrics().horizontalAdvance(letters) / int(letters.size());
   const std::vector<Column> cols = columns();
   for (std::size_t i = 0; i < cols.size(); ++i)
-    list_->setColumnWidth(static_cast<int>(i), cols[i].dialogUnits * charWidth / 4 * 2);
+    list_->setColumnWidth(static_cast<int>(i), cols[i].dialogUnits * charWidth / 4 + 12);
   ctx_ = Context{};
   ctx_.row.assign(recordSize_, 0);
   showView();
@@ -569,6 +576,7 @@ QString BrowseWindow::timeText(int32_t time) const {
 }
 
 void BrowseWindow::numberedEvent(int number, int param) {
+  if (closing_) return;  // closed: its files are released
   switch (number) {
     case ev::kFindStarted:
       setViewControlsEnabled(false);
@@ -634,6 +642,10 @@ void BrowseWindow::closeEvent(QCloseEvent* e) {
     if (frame_) postNumbered(frame_, ev::kBrowseClosed);
   }
   ThreadWindow::closeEvent(e);
+  // The files go with the window's registration, not later with the
+  // object: the frame may change the current database as soon as the
+  // registry is clear.
+  if (e->isAccepted()) releaseFiles();
 }
 
 }  // namespace vn::app

@@ -200,6 +200,7 @@ class BrowseWindow : public ThreadWindow {
 
  private:
   void buildWidgets();
+  void releaseFiles();
   void readPreferences();
   bool askDeleteDatabase();
   /// Rebuilds the rows of the view in ctx_ and puts the highlight on the
