@@ -6,6 +6,7 @@
 #include "app/browse_windows.h"
 #include "app/catalogue_windows.h"
 #include "app/data_root.h"
+#include "app/find_windows.h"
 #include "app/import_windows.h"
 #include "app/main_window.h"
 #include "app/message_box_channel.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     vn::app::registerCatalogueWindows(frame);
     vn::app::registerImportWindows(frame);
     vn::app::registerBrowseWindows(frame, session);
+    vn::app::registerFindWindows(frame, session);
     if (!vn::app::chooseDatabaseAtStart(archive) && start.firstStart)
       vn::app::postNumbered(&frame, vn::app::ev::kStartUpWizard);
     frame.refresh();

@@ -22,6 +22,8 @@
 
 #include "app/help_window.h"
 #include "app/numbered_event.h"
+#include "app/thread_window.h"
+#include "app/window_places.h"
 #include "store/user_channel.h"
 
 namespace vn::app {
@@ -445,6 +447,7 @@ bool MainWindow::startWindow(const QString& threadName, int request) {
   QWidget* w = it->second.make(request);
   QApplication::restoreOverrideCursor();
   if (!w) return false;
+  QWidget* placed = w;  // what carries the window's place: the sub-window in the desk
   if (it->second.inDesk) {
     const QSize wanted = w->size();  // the size the window chose for itself
     QMdiSubWindow* sub = desk_->addSubWindow(w);
@@ -452,11 +455,19 @@ bool MainWindow::startWindow(const QString& threadName, int request) {
     sub->show();
     // The frame of the sub-window comes on top of the window's own size.
     sub->resize(wanted + sub->size() - sub->contentsRect().size());
-    desk_->setActiveSubWindow(sub);
+    placed = sub;
   } else {
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
   }
+  restoreWindowPlace(*session_, threadName, placed, w);
+  if (auto* tw = qobject_cast<ThreadWindow*>(w)) {
+    QPointer<QWidget> frameWidget = placed;
+    connect(tw, &ThreadWindow::closing, this, [this, threadName, frameWidget, tw] {
+      if (frameWidget) saveWindowPlace(*session_, threadName, frameWidget, tw);
+    });
+  }
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(placed)) desk_->setActiveSubWindow(sub);
   if (replacingCommand_ != 0)
     connect(w, &QObject::destroyed, this, [this] { postNumbered(this, ev::kCatalogueChanged); });
   return true;

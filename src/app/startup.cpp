@@ -8,6 +8,7 @@
 #include "store/access.h"
 #include "store/catalogue.h"
 #include "store/settings.h"
+#include "store/window_layout.h"
 
 namespace vn::app {
 
@@ -107,6 +108,7 @@ StartupResult runStartup(Archive& a, Session& session, const PathAsker& askPath)
     } else if (version == 0) {
       result.firstStart = true;
     }
+    store::resetWindowLayouts(a);
   }
   store::setGeneralSetting(a, 11, kProgramVersion);
 

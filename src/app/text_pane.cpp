@@ -86,7 +86,9 @@ void TextPane::showMessage(const std::string& subject, const std::string& text) 
   showCurrent();
 }
 
-void TextPane::clear() { showMessage({}, {}); }
+void TextPane::clear() {
+  showMessage({}, {});
+}
 
 void TextPane::markHits(const browse::SearchMark& mark) {
   const browse::TextSearch search(mark.text, mark.matchCase, mark.wordsOnly);
@@ -119,9 +121,15 @@ bool TextPane::previousHit() {
   return true;
 }
 
-int TextPane::hitCount() const { return static_cast<int>(hits_.size()); }
-int TextPane::pageCount() const { return static_cast<int>(pages_.pages.size()); }
-int TextPane::currentPage() const { return page_; }
+int TextPane::hitCount() const {
+  return static_cast<int>(hits_.size());
+}
+int TextPane::pageCount() const {
+  return static_cast<int>(pages_.pages.size());
+}
+int TextPane::currentPage() const {
+  return page_;
+}
 
 void TextPane::showPage(int page) {
   if (page < 1 || page > pageCount() || page == page_) return;
@@ -129,7 +137,9 @@ void TextPane::showPage(int page) {
   showCurrent();
 }
 
-QString TextPane::pageText() const { return fromRecordText(pages_.pages[page_ - 1].text); }
+QString TextPane::pageText() const {
+  return fromRecordText(pages_.pages[page_ - 1].text);
+}
 
 void TextPane::showCurrent() {
   const browse::TextPage& page = pages_.pages[page_ - 1];

@@ -35,7 +35,9 @@ bool ThreadWindow::event(QEvent* e) {
 
 void ThreadWindow::closeEvent(QCloseEvent* e) {
   QWidget::closeEvent(e);
-  if (e->isAccepted() && registry_) registry_->destroy(id_);
+  if (!e->isAccepted()) return;
+  emit closing();
+  if (registry_) registry_->destroy(id_);
 }
 
 }  // namespace vn::app

@@ -26,6 +26,9 @@ class ThreadWindow : public QWidget {
   /// Emitted for every numbered event the window receives (after its own
   /// handling); lets the owner and tests follow the traffic.
   void numberedEventReceived(int number, int param);
+  /// Emitted when the window has accepted to close, before it goes (the
+  /// frame saves its place then).
+  void closing();
 
  protected:
   /// Handles one numbered event; the default brings the window to the front

@@ -45,7 +45,8 @@ FindState FindRun::begin(const void* row, bool mail) {
 }
 
 bool FindRun::inRange(int32_t date) const {
-  return (options_.dateFrom == 0 || date >= options_.dateFrom) && (options_.dateTo == 0 || date <= options_.dateTo);
+  return (options_.dateFrom == 0 || date >= options_.dateFrom) &&
+         (options_.dateTo == 0 || date <= options_.dateTo);
 }
 
 bool FindRun::subjectOf(const MsgNmbrRecord& m, std::string_view* subject) {
@@ -80,7 +81,8 @@ FindState FindRun::test() {
   }
   if (!inRange(message_.date)) return FindState::Running;
   std::string_view subject;
-  if (subjectOf(message_, &subject) && search_.find(subject) != TextSearch::npos) return FindState::HitSubject;
+  if (subjectOf(message_, &subject) && search_.find(subject) != TextSearch::npos)
+    return FindState::HitSubject;
   if (!options_.subjectOnly && textHit(message_.msgNumber)) return FindState::HitText;
   return FindState::Running;
 }

@@ -14,10 +14,10 @@ namespace vn::browse {
 
 /// One page of the text pane.
 struct TextPage {
-  std::string text;   // what the control shows, with the continuation marks
-  size_t begin = 0;   // first character of the whole text on this page
-  size_t end = 0;     // one past the last character of the whole text on this page
-  size_t lead = 0;    // characters before `begin` on the page ("<CONTINUED>> \r\n")
+  std::string text;  // what the control shows, with the continuation marks
+  size_t begin = 0;  // first character of the whole text on this page
+  size_t end = 0;    // one past the last character of the whole text on this page
+  size_t lead = 0;   // characters before `begin` on the page ("<CONTINUED>> \r\n")
 
   /// Position on the page of the whole text's position `pos` (begin <= pos <= end).
   size_t onPage(size_t pos) const { return pos - begin + lead; }
@@ -33,9 +33,9 @@ struct TextPages {
 };
 
 /// Limits of the paging.
-constexpr size_t kMaxShownText = 64000;   // the whole text is cut here
-constexpr size_t kOnePageLimit = 24000;   // up to this length: one page
-constexpr size_t kTwoPageLimit = 48000;   // up to this length: two pages
+constexpr size_t kMaxShownText = 64000;  // the whole text is cut here
+constexpr size_t kOnePageLimit = 24000;  // up to this length: one page
+constexpr size_t kTwoPageLimit = 48000;  // up to this length: two pages
 constexpr size_t kFirstBreakFrom = 23950, kFirstBreakAt = 23980;
 constexpr size_t kSecondBreakFrom = 47060, kSecondBreakAt = 47100;
 

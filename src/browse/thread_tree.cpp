@@ -150,16 +150,26 @@ int ThreadTree::rowOf(uint32_t msgNumber) const {
   return -1;
 }
 
-std::string treeLabel(const TreeNode& node, int labelSetting, const std::function<std::string(int32_t)>& formatDate) {
+std::string treeLabel(const TreeNode& node, int labelSetting,
+                      const std::function<std::string(int32_t)>& formatDate) {
   std::string label = node.name;
   const std::string number = std::to_string(node.msgNumber);
   auto date = [&] { return formatDate ? formatDate(node.date) : std::to_string(node.date); };
   switch (labelSetting) {
-    case 2: label += " " + number; break;
-    case 3: label += " " + date(); break;
-    case 4: label += " " + number + " " + date(); break;
-    case 5: label += " " + date() + " " + number; break;
-    default: break;
+    case 2:
+      label += " " + number;
+      break;
+    case 3:
+      label += " " + date();
+      break;
+    case 4:
+      label += " " + number + " " + date();
+      break;
+    case 5:
+      label += " " + date() + " " + number;
+      break;
+    default:
+      break;
   }
   return label;
 }

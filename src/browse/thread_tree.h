@@ -24,9 +24,9 @@ namespace vn::browse {
 /// One message of the thread.
 struct TreeNode {
   uint32_t msgNumber = 0;
-  uint32_t parent = 0;    // MSG:RefNumber, 0 when it names the message itself
-  std::string name;       // sender's first and last name, at most 35 characters; blank when unknown
-  int32_t date = 0;       // MSG:Date
+  uint32_t parent = 0;  // MSG:RefNumber, 0 when it names the message itself
+  std::string name;     // sender's first and last name, at most 35 characters; blank when unknown
+  int32_t date = 0;     // MSG:Date
   int level = 0;
   bool hasReplies = false;
 };
@@ -71,7 +71,8 @@ class ThreadTree {
 /// 1 name; 2 name, number; 3 name, date; 4 name, number, date; 5 name, date,
 /// number (each part after the name preceded by a space). Any other value
 /// counts as 1. `formatDate` shows a date serial in the display format.
-std::string treeLabel(const TreeNode& node, int labelSetting, const std::function<std::string(int32_t)>& formatDate);
+std::string treeLabel(const TreeNode& node, int labelSetting,
+                      const std::function<std::string(int32_t)>& formatDate);
 
 /// "First Last" of a person record, clipped, at most 35 characters.
 std::string personName(const store::PersonRecord& p);

@@ -123,7 +123,10 @@ std::unique_ptr<RecordFile> openWithRepairs(Archive& a, int number, Access acces
           return nullptr;
         }
         std::error_code ec;
-        if (!replaced && sizeOnDisk(name) < outdatedFileLimit(number) && fs::remove(name, ec)) {
+        // An empty file (a creation cut short by a crash or a full disk, or
+        // another tool touching the name) holds no record: replace it always.
+        const uint64_t size = sizeOnDisk(name);
+        if (!replaced && (size == 0 || size < outdatedFileLimit(number)) && fs::remove(name, ec)) {
           replaced = true;
           continue;
         }

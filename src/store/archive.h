@@ -91,6 +91,8 @@ class Archive {
 
   UserChannel& channel() { return *channel_; }
   Engine& engine() { return *engine_; }
+  /// False for an archive made without a record store (window tests).
+  bool hasEngine() const { return engine_ != nullptr; }
 
   /// Unattended mode: no message is shown, every question takes its default.
   void setUnattended(bool on) { channel_->setUnattended(on); }

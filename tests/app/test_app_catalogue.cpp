@@ -3,6 +3,11 @@
 // database at start, and the selection, mail database and properties windows.
 
 #include <QDir>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +30,7 @@
 #include "store/catalogue.h"
 #include "store/records.h"
 #include "store/settings.h"
+#include "store/window_layout.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 
@@ -100,13 +106,55 @@ class TestCatalogue : public QObject {
     QVERIFY(inst.channel.entries.empty());
   }
 
+  void windowsReopenWhereTheyWereClosed() {
+    Installation inst;
+    QVERIFY(inst.start().proceed);
+    QRect closedAt;
+    for (int run = 0; run < 2; ++run) {  // the second run is a new program over the same store
+      if (run == 1) {
+        inst.reopen();
+        QVERIFY(inst.start().proceed);
+      }
+      MainWindow frame(inst.session.get(), &inst.channel);
+      frame.resize(900, 700);
+      frame.registerWindow("ShowLog", [&frame](int) {
+        auto* w = new ThreadWindow(frame.registry(), {}, "ShowLog");
+        auto* list = new QTableView(w);
+        auto* model = new QStandardItemModel(2, 3, list);
+        list->setModel(model);
+        w->resize(240, 160);
+        return w;
+      });
+      frame.show();
+      QVERIFY(frame.startWindow("ShowLog"));
+      QMdiSubWindow* sub = frame.desk()->subWindowList().value(0);
+      QVERIFY(sub);
+      auto* list = sub->widget()->findChild<QTableView*>();
+      if (run == 0) {
+        QVERIFY(sub->geometry() != QRect(30, 40, 320, 210));
+        sub->setGeometry(30, 40, 320, 210);
+        list->horizontalHeader()->resizeSection(1, 77);
+        closedAt = sub->geometry();
+      } else {
+        QCOMPARE(sub->geometry(), closedAt);
+        QCOMPARE(list->horizontalHeader()->sectionSize(1), 77);
+      }
+      sub->close();
+      QCoreApplication::processEvents();
+    }
+  }
+
   void olderVersionShowsTheUpgradeMessageOnce() {
     Installation inst;
     QVERIFY(inst.start().proceed);
     QVERIFY(store::setGeneralSetting(*inst.archive, 11, 420));
+    QVERIFY(store::saveWindowPlace(*inst.archive, 3, {10, 10, 200, 100}));
+    QVERIFY(store::saveColumnWidths(*inst.archive, 0, {50}));
     inst.reopen();
     const StartupResult r = inst.start();
     QVERIFY(r.upgraded && !r.firstStart);
+    QVERIFY(!store::loadWindowPlace(*inst.archive, 3).saved());
+    QCOMPARE(store::loadColumnWidths(*inst.archive, 0)[0], int16_t{0});
     QVERIFY(
         inst.channel.saw("Upgrading to version 4.70",
                          "This new version needs new default values! All window positions, window sizes and "

@@ -18,7 +18,8 @@
 namespace vn::browse::test {
 
 struct FindFixture {
-  explicit FindFixture(uint8_t kind = store::dbkind::kForum) : archive(user, store::makeSqliteEngine(), dir.path()) {
+  explicit FindFixture(uint8_t kind = store::dbkind::kForum)
+      : archive(user, store::makeSqliteEngine(), dir.path()) {
     using namespace store;
     startArchive(archive);
     NewDatabase nd;
@@ -29,7 +30,8 @@ struct FindFixture {
     DatabaseInfo db;
     EXPECT_TRUE(findDatabase(archive, id, &db));
     loadDatabaseState(archive, db);
-    opClose(archive, open_mode::kShared, {file::kMsgNmbr, file::kMsgText, file::kThreads, file::kPerson, file::kMail});
+    opClose(archive, open_mode::kShared,
+            {file::kMsgNmbr, file::kMsgText, file::kThreads, file::kPerson, file::kMail});
   }
   ~FindFixture() {
     using namespace store;

@@ -147,7 +147,8 @@ TEST(FindRunMail, SearchesSubjectAndTextOfMail) {
   MailContext ctx;
   ctx.view = MailView::Date;
   ctx.row = newest;
-  for (const auto& [text, state] : {std::pair{"friday", FindState::HitSubject}, {"NOON", FindState::HitText}}) {
+  for (const auto& [text, state] :
+       {std::pair{"friday", FindState::HitSubject}, {"NOON", FindState::HitText}}) {
     FindOptions o;
     o.text = text;
     FindRun run(files, o, 10);

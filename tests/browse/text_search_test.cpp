@@ -15,18 +15,30 @@ TEST(TextSearch, FindsAndCollectsHits) {
     bool wordsOnly;
     std::vector<size_t> hits;
   } cases[] = {
-      {"ana", "banana", false, false, {1, 3}},            // overlapping hits are all found
-      {"ana", "banana", false, true, {}},                 // inside a word
-      {"ana", "ana banana ana", false, true, {0, 11}},    // start and end of the text
-      {"ana", "x ana,y", false, true, {2}},               // between punctuation
-      {"ANA", "Ana ana aNa", false, false, {0, 4, 8}},    // case folded
-      {"Ana", "Ana ana aNa", true, false, {0}},           // matching case only
-      {"42", "abc42def 142 420", false, true, {3}},       // numeric: letters are boundaries
+      {"ana", "banana", false, false, {1, 3}},          // overlapping hits are all found
+      {"ana", "banana", false, true, {}},               // inside a word
+      {"ana", "ana banana ana", false, true, {0, 11}},  // start and end of the text
+      {"ana", "x ana,y", false, true, {2}},             // between punctuation
+      {"ANA", "Ana ana aNa", false, false, {0, 4, 8}},  // case folded
+      {"Ana", "Ana ana aNa", true, false, {0}},         // matching case only
+      {"42", "abc42def 142 420", false, true, {3}},     // numeric: letters are boundaries
       {"42", "x42y", false, false, {1}},
-      {"ab", "2ab3 1ab", false, true, {1}},               // digits other than 1 are boundaries, 1 is not
-      {"ab", "\x80" "ab \x85" "ab ab\x83", false, true, {}},  // codes 128-133 are word characters
-      {"ab", "\x86" "ab \x8A" "ab", false, true, {1, 5}},       // 134 and 138 are not
-      {"needle  ", "haystack with a needle", false, false, {16}},    // search text is clipped
+      {"ab", "2ab3 1ab", false, true, {1}},  // digits other than 1 are boundaries, 1 is not
+      {"ab",
+       "\x80"
+       "ab \x85"
+       "ab ab\x83",
+       false,
+       true,
+       {}},  // codes 128-133 are word characters
+      {"ab",
+       "\x86"
+       "ab \x8A"
+       "ab",
+       false,
+       true,
+       {1, 5}},                                                    // 134 and 138 are not
+      {"needle  ", "haystack with a needle", false, false, {16}},  // search text is clipped
       {"", "anything", false, false, {}},
       {"long pattern", "short", false, false, {}},
       {"\xe9t\xe9", "\xc9T\xc9 and \xe9t\xe9", false, false, {0, 8}},  // accented letters fold

@@ -33,10 +33,10 @@ ThreadTree treeOf(std::vector<std::pair<uint32_t, uint32_t>> numberAndParent) {
 TEST(ThreadTree, RepliesFullyExpandedInMessageNumberOrder) {
   // Given out of order; 8 answers 12 although it has a lower number; 16
   // answers a message that is not in the thread; 17 refers to itself.
-  const ThreadTree t = treeOf({{15, 12}, {10, 0}, {13, 11}, {12, 10}, {11, 10}, {14, 13}, {8, 12}, {16, 999},
-                               {17, 17}});
-  EXPECT_EQ(listing(t), (std::vector<std::string>{"10/1", "11/2", "13/3", "14/4", "12/2", "8/3", "15/3", "16/1",
-                                                  "17/1"}));
+  const ThreadTree t =
+      treeOf({{15, 12}, {10, 0}, {13, 11}, {12, 10}, {11, 10}, {14, 13}, {8, 12}, {16, 999}, {17, 17}});
+  EXPECT_EQ(listing(t), (std::vector<std::string>{"10/1", "11/2", "13/3", "14/4", "12/2", "8/3", "15/3",
+                                                  "16/1", "17/1"}));
   EXPECT_TRUE(t.nodes()[1].hasReplies);   // 10
   EXPECT_FALSE(t.nodes()[0].hasReplies);  // 8
   EXPECT_EQ(t.rowOf(12), 4);

@@ -31,10 +31,13 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"=?US-ASCII?B?SGVsbG8?=", "Hello"},  // missing padding accepted
         WordCase{"=?ISO-8859-2?B?sw==?=", "l"},
         WordCase{"Re: =?ISO-8859-1?Q?M=FCller?= und Sohn", "Re: M\xFCller und Sohn"},
-        WordCase{"=?ISO-8859-1?Q?a?= =?ISO-8859-1?Q?b?=", "a =?ISO-8859-1?Q?b?="},
+        WordCase{"=?ISO-8859-1?Q?a?= =?ISO-8859-1?Q?b?=", "ab"},  // the blank between words goes
+        WordCase{"=?UTF-8?Q?Gr=C3=BC=C3=9Fe_?=\t=?utf-8?B?4oKsIDEwMA==?= net", "Gr\xFC\xDF" "e \x80 100 net"},
+        WordCase{"=?UTF-8?B?0J/RgNC40LLQtdGC?=", "??????"},  // Cyrillic has no Windows-1252 letters
+        WordCase{"=?ISO-8859-5?Q?x?= =?ISO-8859-1?Q?=E9?=", "=?ISO-8859-5?Q?x?= \xE9"},
         WordCase{"=?ISO-8859-1?Q?=E9t=E9?=", "\xE9t\xE9"},  // text begins with an escape
         WordCase{"=?ISO-8859-1?Q?x=41=zz?=", "x=41=zz"},    // undecodable escapes stay
-        WordCase{"=?UTF-8?Q?x?=", "=?UTF-8?Q?x?="}, WordCase{"=?ISO-8859-5?Q?x?=", "=?ISO-8859-5?Q?x?="},
+        WordCase{"=?UTF-8?Q?x?=", "x"}, WordCase{"=?ISO-8859-5?Q?x?=", "=?ISO-8859-5?Q?x?="},
         WordCase{"=?ISO-8859-1?X?x?=", "=?ISO-8859-1?X?x?="},
         WordCase{"=?ISO-8859-1?Q?unterminated", "=?ISO-8859-1?Q?unterminated"},
         WordCase{"plain subject", "plain subject"}, WordCase{"?= before =?", "?= before =?"}));

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 
 #include "store/access.h"
 #include "store/access_fixture.h"
@@ -120,6 +121,19 @@ TEST_F(ArchiveTest, OutdatedMsgNmbrHalts) {
   a.outdatedLayout = false;
   opClose(a, open_mode::kTestOpen, {file::kMsgNmbr});
   EXPECT_TRUE(a.outdatedLayout);
+}
+
+TEST_F(ArchiveTest, EmptyFileOfAnyNumberIsReplaced) {
+  a.dirName = "F1";
+  fs::create_directories(a.fileDir + "/F1");
+  const std::string name = a.fullName(file::kMsgNmbr);
+  { std::ofstream touch(name); }
+  ASSERT_EQ(fs::file_size(name), 0u);
+  opClose(a, open_mode::kShared, {file::kMsgNmbr});
+  ASSERT_NE(a.file(file::kMsgNmbr), nullptr);
+  EXPECT_TRUE(channel.entries.empty()) << channel.dump();
+  a.rec<MsgNmbrRecord>().msgNumber = 5;
+  EXPECT_TRUE(uppDat(a, file::kMsgNmbr, RecordOp::Add, msg_mode::kShow)) << channel.dump();
 }
 
 TEST_F(ArchiveTest, NumberThatNamesNoFileHalts) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "readers/decode/charset.h"
 #include "readers/decode/qp_char.h"
 #include "readers/decode/text_util.h"
 
@@ -19,7 +20,7 @@ constexpr std::string_view kLatin2Table =
     "100110110243244111246247114117250117252253116063";
 static_assert(kLatin2Table.size() == 288);
 
-enum class Charset { None, Latin1, Latin2, Ascii };
+enum class Charset { None, Latin1, Latin2, Ascii, Utf8 };
 
 Charset ReadCharset(std::string_view afterOpen) {
   const std::string head = Upper(afterOpen.substr(0, std::min<std::size_t>(12, afterOpen.size())));
@@ -32,6 +33,7 @@ Charset ReadCharset(std::string_view afterOpen) {
     return Charset::None;
   }
   if (h.starts_with("US-ASCII")) return Charset::Ascii;
+  if (h.starts_with("UTF-8?")) return Charset::Utf8;
   if (h == "WINDOWS-1252") return Charset::Latin1;
   return Charset::None;
 }
@@ -56,29 +58,30 @@ char Latin2ToWindows(char c) {
   return static_cast<char>(value);
 }
 
-std::string DecodeEncodedWord(std::string_view field, std::size_t width) {
-  const std::string unchanged(field.substr(0, std::min(field.size(), width)));
-  const auto open = field.find("=?");
-  if (open == std::string_view::npos || field.find("?=") == std::string_view::npos) return unchanged;
-  const std::string_view afterOpen = field.substr(open + 2);
-  const Charset charset = ReadCharset(afterOpen);
-  if (charset == Charset::None) return unchanged;
+namespace {
 
+// Decodes the encoded word that starts at `word` ("=?..."). On success sets
+// `decoded` and `length` (the characters of the word, "?=" included).
+bool DecodeOneWord(std::string_view word, std::string& decoded, std::size_t& length) {
+  const std::string_view afterOpen = word.substr(2);
+  const Charset charset = ReadCharset(afterOpen);
+  if (charset == Charset::None) return false;
   // The charset ends at the next "?", which introduces the encoding letter.
   const auto q1 = afterOpen.find('?');
-  if (q1 == std::string_view::npos || q1 + 2 >= afterOpen.size() || afterOpen[q1 + 2] != '?')
-    return unchanged;
+  if (q1 == std::string_view::npos || q1 + 2 >= afterOpen.size() || afterOpen[q1 + 2] != '?') return false;
   const char letter = afterOpen[q1 + 1];
-  if (letter != 'B' && letter != 'Q') return unchanged;
+  if (letter != 'B' && letter != 'Q') return false;
   const std::size_t textStart = q1 + 3;
   const auto close = afterOpen.find("?=", textStart);
-  if (close == std::string_view::npos) return unchanged;
+  if (close == std::string_view::npos) return false;
   const std::string_view encoded = afterOpen.substr(textStart, close - textStart);
+  length = 2 + close + 2;
 
-  std::string decoded;
-  decoded.reserve(100);
+  // UTF-8 takes up to four bytes a character: keep room for 100 characters.
+  const std::size_t room = charset == Charset::Utf8 ? 400 : 100;
+  decoded.clear();
   if (letter == 'Q') {
-    for (std::size_t i = 0; i < encoded.size() && decoded.size() < 100; ++i) {
+    for (std::size_t i = 0; i < encoded.size() && decoded.size() < room; ++i) {
       const char c = encoded[i];
       if (c == '_') {
         decoded.push_back(' ');
@@ -87,7 +90,7 @@ std::string DecodeEncodedWord(std::string_view field, std::size_t width) {
         if (d == 0) {
           decoded.push_back('=');
         } else {
-          decoded.push_back(charset == Charset::Latin2 ? Latin2ToWindows(d) : d);
+          decoded.push_back(d);
           i += 2;
         }
       } else {
@@ -104,16 +107,47 @@ std::string DecodeEncodedWord(std::string_view field, std::size_t width) {
       count += 6;
       if (count >= 8) {
         count -= 8;
-        const char byte = static_cast<char>((bits >> count) & 0xFF);
-        if (decoded.size() < 100)
-          decoded.push_back(charset == Charset::Latin2 ? Latin2ToWindows(byte) : byte);
+        if (decoded.size() < room) decoded.push_back(static_cast<char>((bits >> count) & 0xFF));
       }
     }
   }
+  if (charset == Charset::Latin2)
+    for (char& c : decoded) c = Latin2ToWindows(c);
+  if (charset == Charset::Utf8) decoded = Utf8ToWindows1252(decoded);
+  if (decoded.size() > 100) decoded.resize(100);
+  return true;
+}
 
-  std::string out(field.substr(0, open));
-  out.append(TrimRight(decoded));
-  out.append(TrimRight(afterOpen.substr(close + 2)));
+}  // namespace
+
+std::string DecodeEncodedWord(std::string_view field, std::size_t width) {
+  if (field.find("=?") == std::string_view::npos || field.find("?=") == std::string_view::npos)
+    return std::string(field.substr(0, std::min(field.size(), width)));
+  std::string out, decoded;
+  std::string_view rest = field;
+  bool afterWord = false;  // the text so far ends with a decoded word
+  while (!rest.empty()) {
+    const auto open = rest.find("=?");
+    if (open == std::string_view::npos) {
+      out.append(rest);
+      break;
+    }
+    std::size_t length = 0;
+    if (!DecodeOneWord(rest.substr(open), decoded, length)) {
+      out.append(rest.substr(0, open + 2));
+      rest.remove_prefix(open + 2);
+      afterWord = false;
+      continue;
+    }
+    // Blanks between two encoded words belong to neither.
+    const std::string_view gap = rest.substr(0, open);
+    const bool blanks = gap.find_first_not_of(" \t") == std::string_view::npos;
+    if (!(afterWord && blanks)) out.append(gap);
+    out.append(decoded);
+    rest.remove_prefix(open + length);
+    afterWord = true;
+  }
+  out.resize(TrimRight(out).size());
   if (out.size() > width) out.resize(width);
   return out;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Encoded words of header fields ("=?charset?B|Q?text?=").
 //
-// Only the first encoded word of a field is decoded. Charsets ISO-8859-1,
-// ISO-8859-2, US-ASCII and WINDOWS-1252 (any case) are known; ISO-8859-2
-// bytes are translated to Windows-1252 or a plain look-alike through the
-// Latin-2 table. The encoding letter must be an upper-case "B" or "Q".
-// Anything not recognised leaves the field unchanged.
+// Every encoded word of a field is decoded; blanks between two encoded words
+// are dropped. Charsets ISO-8859-1, ISO-8859-2, US-ASCII, WINDOWS-1252 and
+// UTF-8 (any case) are known; ISO-8859-2 bytes are translated to
+// Windows-1252 or a plain look-alike through the Latin-2 table, UTF-8 text
+// to Windows-1252. The encoding letter must be an upper-case "B" or "Q". A
+// word not recognised is left as written. Each word yields at most 100
+// characters.
 
 #include <cstddef>
 #include <string>
@@ -19,7 +21,7 @@ namespace vn::readers {
 /// below 160 are returned unchanged.
 char Latin2ToWindows(char c);
 
-/// Decodes the first encoded word of `field`; the result is cut to `width`.
+/// Decodes the encoded words of `field`; the result is cut to `width`.
 std::string DecodeEncodedWord(std::string_view field, std::size_t width);
 
 /// In place on a record field.

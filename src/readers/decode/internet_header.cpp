@@ -66,6 +66,7 @@ HeaderResult ParseInternetHeader(MessageLines& lines, std::size_t first, bool ne
   bool senderSeen = false, dateSeen = false, subjectSeen = false, receiverSeen = false;
   bool multipart = false, boundaryMissing = false;
   std::string boundary, upper;
+  BodyEncodingScan bodyEncoding;
   std::string_view senderValue, dateValue, subjectValue, receiverValue;
   auto kind = [&] {
     return news ? MessageKind::News : subjectFirst ? MessageKind::SubjectFirst : MessageKind::Mail;
@@ -77,6 +78,7 @@ HeaderResult ParseInternetHeader(MessageLines& lines, std::size_t first, bool ne
     const std::string_view line = lines.text(i);
     UpperInto(line, upper, 100);
     const std::string_view u = upper;
+    bodyEncoding.line(line);
     if (multipart && boundaryMissing && line.size() > 9 && !u.starts_with("CONTENT-TYPE: MULTIPART"))
       boundaryMissing = !FindBoundary(line, 1, boundary);
 
@@ -167,8 +169,10 @@ HeaderResult ParseInternetHeader(MessageLines& lines, std::size_t first, bool ne
     SplitSide(receiver, Side::Receiver, r.kind, services, f);
   }
 
+  BodyEncoding encoding = bodyEncoding.result();
   if (multipart && !boundary.empty())
-    r.bodyKind = SelectMimePart(lines, boundary, body, lines.size()) ? BodyKind::Html : BodyKind::Plain;
+    r.bodyKind = SelectMimePart(lines, boundary, body, lines.size(), &encoding) ? BodyKind::Html : BodyKind::Plain;
+  DecodeBody(lines, body, encoding);
   return r;
 }
 

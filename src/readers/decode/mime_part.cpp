@@ -18,8 +18,10 @@ bool MatchesBoundary(std::string_view line, std::string_view boundary) {
 }  // namespace
 
 bool SelectMimePart(MessageLines& lines, std::string_view initialBoundary, std::size_t first,
-                    std::size_t end) {
+                    std::size_t end, BodyEncoding* keptEncoding) {
+  if (keptEncoding) *keptEncoding = BodyEncoding{};
   if (initialBoundary.empty()) return false;
+  BodyEncodingScan partEncoding;
   std::string boundary(initialBoundary);
   std::string nested;
   std::string upper;
@@ -43,6 +45,7 @@ bool SelectMimePart(MessageLines& lines, std::string_view initialBoundary, std::
         lines.markRemoved(i);
         continue;
       }
+      partEncoding.line(line);
       UpperInto(line, upper);
       if (std::string_view(upper).starts_with("CONTENT-TYPE")) {
         sawContentType = true;
@@ -77,6 +80,7 @@ bool SelectMimePart(MessageLines& lines, std::string_view initialBoundary, std::
       } else {
         inPartHeader = true;
         removing = true;
+        partEncoding.reset();
         nestedMissing = false;
         sawContentType = false;
       }
@@ -85,6 +89,7 @@ bool SelectMimePart(MessageLines& lines, std::string_view initialBoundary, std::
     }
     if (removing) lines.markRemoved(i);
   }
+  if (keptEncoding && (tookPlain || tookHtml)) *keptEncoding = partEncoding.result();
   return tookHtml;
 }
 

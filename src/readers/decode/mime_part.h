@@ -10,13 +10,16 @@
 #include <cstddef>
 #include <string_view>
 
+#include "readers/decode/body_encoding.h"
 #include "readers/decode/message_lines.h"
 
 namespace vn::readers {
 
 /// Marks every line of [first, end) outside the chosen text part with the
 /// removal marker. Returns true when the kept part is HTML. An empty boundary
-/// selects nothing.
-bool SelectMimePart(MessageLines& lines, std::string_view boundary, std::size_t first, std::size_t end);
+/// selects nothing. `keptEncoding`, when given, receives what the kept
+/// part's header says about its transfer encoding and charset.
+bool SelectMimePart(MessageLines& lines, std::string_view boundary, std::size_t first, std::size_t end,
+                    BodyEncoding* keptEncoding = nullptr);
 
 }  // namespace vn::readers
