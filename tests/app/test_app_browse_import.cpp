@@ -1,14 +1,17 @@
 // End to end: a Unix News mailbox imported into a Newsgroup database, the
 // message browse opened from the frame's "Browse Messages", every view
-// walked, and the reply followed to the message it answers.
+// walked, the reply followed to the message it answers, and the thread tree
+// opened from the browse to jump back to the reply.
 
 #include <QTabBar>
 #include <QtTest>
 
 #include "app/browse_windows.h"
+#include "app/find_windows.h"
 #include "app/message_browse_window.h"
 #include "app/record_list_model.h"
 #include "app/record_list_view.h"
+#include "app/thread_tree_window.h"
 #include "browse_fixture.h"
 #include "browse_import.h"
 
@@ -29,6 +32,7 @@ class TestBrowseImport : public QObject {
     f.frame->refresh();
 
     registerBrowseWindows(*f.frame, f.session);
+    registerFindWindows(*f.frame, f.session);
     f.frame->choose(20);  // Browse Messages
     QTRY_VERIFY(f.frame->registry()->getId("BrowseMsgNmbr") != 0);
     auto* w = qobject_cast<MessageBrowseWindow*>(
@@ -70,6 +74,20 @@ class TestBrowseImport : public QObject {
     w->setView(2);
     w->setLimited(true);
     QCOMPARE(w->model()->rowCount(), 2);
+
+    // "Show Thread Tree": the tree opens on the highlighted article; choosing
+    // the reply there makes the browse show the reply.
+    f.frame->choose(33);
+    QTRY_VERIFY(f.frame->registry()->getId("ThreadTree") != 0);
+    auto* tree = qobject_cast<ThreadTreeWindow*>(f.frame->registry()->window(f.frame->registry()->getId("ThreadTree")));
+    QVERIFY(tree);
+    tree->choose(reply.msgNumber);
+    QTRY_COMPARE((w->currentRecord(&parent), parent.msgNumber), reply.msgNumber);
+    QVERIFY(w->shownText().find("soft break") != std::string::npos);
+    // Closing the browse closes the tree first.
+    closeAsUser(w);
+    QTRY_COMPARE(f.frame->registry()->getId("BrowseMsgNmbr"), 0u);
+    QCOMPARE(f.frame->registry()->getId("ThreadTree"), 0u);
   }
 };
 
