@@ -64,7 +64,9 @@ struct Files {
 bool build(Files& f, uint32_t count) {
   std::mt19937 rng(7);
   const uint32_t threads = std::max(1u, count / 50), persons = 5000, sections = 20;
-  auto name = [](const char* prefix, uint32_t n) { return std::string(prefix) + std::to_string(n * 7919 % 100000); };
+  auto name = [](const char* prefix, uint32_t n) {
+    return std::string(prefix) + std::to_string(n * 7919 % 100000);
+  };
   // A bulk load: no commit per record.
   for (RecordFile* file : {f.sections.get(), f.threads.get(), f.persons.get(), f.messages.get()})
     if (file->setBuffered(true)) return false;
@@ -209,7 +211,8 @@ int main(int argc, char** argv) {
   f.messages->next(&middle);
   ctx.row = middle;
   ctx.limited = true;
-  for (MessageView v : {MessageView::Thread, MessageView::Section, MessageView::Sender, MessageView::Receiver}) {
+  for (MessageView v :
+       {MessageView::Thread, MessageView::Section, MessageView::Sender, MessageView::Receiver}) {
     ctx.view = v;
     t = Clock::now();
     rows = showView(f, ctx);
@@ -238,9 +241,12 @@ int main(int argc, char** argv) {
   f.search->buildKeys();
   ctx.limited = false;
   ctx.view = MessageView::SearchResult;
-  for (auto [order, name] : {std::pair{browse::SetOrder::Source, "as found"}, {browse::SetOrder::Date, "date"},
-                             {browse::SetOrder::Thread, "thread"}, {browse::SetOrder::Section, "section"},
-                             {browse::SetOrder::Sender, "sender"}, {browse::SetOrder::Receiver, "receiver"}}) {
+  for (auto [order, name] : {std::pair{browse::SetOrder::Source, "as found"},
+                             {browse::SetOrder::Date, "date"},
+                             {browse::SetOrder::Thread, "thread"},
+                             {browse::SetOrder::Section, "section"},
+                             {browse::SetOrder::Sender, "sender"},
+                             {browse::SetOrder::Receiver, "receiver"}}) {
     ctx.order = order;
     t = Clock::now();
     rows = showView(f, ctx);

@@ -48,14 +48,15 @@ constexpr int kCloseRetryMs = 20;
 // A colour of the display settings: a Windows colour value, 0x00BBGGRR.
 QColor settingColour(store::Archive& a, int setting, uint32_t fallback) {
   int32_t v = 0;
-  if (!store::konfig(a, store::konfig_op::kGetDisplay, setting, &v) || v <= 0) v = static_cast<int32_t>(fallback);
+  if (!store::konfig(a, store::konfig_op::kGetDisplay, setting, &v) || v <= 0)
+    v = static_cast<int32_t>(fallback);
   return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
 }
 
 }  // namespace
 
-BrowseWindow::BrowseWindow(Session& session, WindowRegistry* registry, MainWindow* frame, const QString& threadName,
-                           int recordFile, QWidget* parent)
+BrowseWindow::BrowseWindow(Session& session, WindowRegistry* registry, MainWindow* frame,
+                           const QString& threadName, int recordFile, QWidget* parent)
     : ThreadWindow(registry, kNotToolsGroup, threadName, parent),
       session_(session),
       frame_(frame),
@@ -177,9 +178,10 @@ bool BrowseWindow::askDeleteDatabase() {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
   };
-  const Button answer = a.channel().ask(clipped(store::callNeo(a, 51)),
-                                        clipped(store::callNeo(a, 52)) + "\r\n" + clipped(store::callNeo(a, 53)),
-                                        {Button::Yes, Button::No}, Button::No);
+  const Button answer =
+      a.channel().ask(clipped(store::callNeo(a, 51)),
+                      clipped(store::callNeo(a, 52)) + "\r\n" + clipped(store::callNeo(a, 53)),
+                      {Button::Yes, Button::No}, Button::No);
   if (answer == Button::Yes) return true;
   browse::setStatus(a, browse::StatusTarget::Database, 0, store::mark::kNormal);
   return false;
@@ -414,7 +416,6 @@ void BrowseWindow::rowChanged(int row) {
     shownText_.clear();
     pane_->clear();
   }
-  updateControls();
   publish();
 }
 
@@ -436,7 +437,8 @@ void BrowseWindow::publish() {
 void BrowseWindow::moveList(int listKey) {
   const int rows = model_->rowCount();
   if (rows == 0) return;
-  const int page = std::max(1, list_->viewport()->height() / std::max(1, list_->verticalHeader()->defaultSectionSize()));
+  const int page =
+      std::max(1, list_->viewport()->height() / std::max(1, list_->verticalHeader()->defaultSectionSize()));
   int row = std::max(0, list_->currentRow());
   switch (static_cast<ListKey>(listKey)) {
     case ListKey::Previous:
@@ -599,13 +601,15 @@ void BrowseWindow::numberedEvent(int number, int param) {
     case ev::kThreadTreeClosed:
     case ev::kClassifyClosed:
     case ev::kExportClosed:
-      if (list_->currentRow() >= 0) model_->refresh(RecordListModel::Refresh::CurrentRow, list_->currentRow());
+      if (list_->currentRow() >= 0)
+        model_->refresh(RecordListModel::Refresh::CurrentRow, list_->currentRow());
       list_->setFocus();
       break;
     case ev::kListKey:
       moveList(param);
       if (registry())
-        if (WindowRegistry::Id tree = registry()->getId("ThreadTree")) registry()->post(tree, ev::kThreadTree);
+        if (WindowRegistry::Id tree = registry()->getId("ThreadTree"))
+          registry()->post(tree, ev::kThreadTree);
       break;
     case ev::kCurrentChanged:
     case ev::kRefreshList:

@@ -20,8 +20,10 @@ QWidget* openBrowse(MainWindow& frame, Session& session) {
 }  // namespace
 
 void registerBrowseWindows(MainWindow& frame, Session& session) {
-  frame.registerWindow("BrowseMsgNmbr", [&frame, &session](int) { return openBrowse<MessageBrowseWindow>(frame, session); });
-  frame.registerWindow("BrowseMail", [&frame, &session](int) { return openBrowse<MailBrowseWindow>(frame, session); });
+  frame.registerWindow("BrowseMsgNmbr",
+                       [&frame, &session](int) { return openBrowse<MessageBrowseWindow>(frame, session); });
+  frame.registerWindow("BrowseMail",
+                       [&frame, &session](int) { return openBrowse<MailBrowseWindow>(frame, session); });
 }
 
 }  // namespace vn::app

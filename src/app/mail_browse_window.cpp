@@ -34,7 +34,8 @@ browse::MailContext toMail(const BrowseWindow::Context& c) {
 
 }  // namespace
 
-MailBrowseWindow::MailBrowseWindow(Session& session, WindowRegistry* registry, MainWindow* frame, QWidget* parent)
+MailBrowseWindow::MailBrowseWindow(Session& session, WindowRegistry* registry, MainWindow* frame,
+                                   QWidget* parent)
     : BrowseWindow(session, registry, frame, "BrowseMail", file::kMail, parent) {
   open();
 }

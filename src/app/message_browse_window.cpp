@@ -38,7 +38,8 @@ bool databaseShowsSections(store::Archive& a) {
   store::ForumsRecord k, r;
   k.id = a.forumNumber;
   const bool target =
-      a.file(file::kForums)->get(store::ForumsRecord::kForumKey, &k, &r) == store::err::kNone && r.targetNg == 1;
+      a.file(file::kForums)->get(store::ForumsRecord::kForumKey, &k, &r) == store::err::kNone &&
+      r.targetNg == 1;
   store::opClose(a, store::open_mode::kRelease, {file::kForums});
   return target;
 }
@@ -61,8 +62,8 @@ const browse::ViewInfo& MessageBrowseWindow::info(int view) const {
 }
 
 QString MessageBrowseWindow::tabText(int view) const {
-  static const char* const kTexts[] = {"Number", "Thread", "Section", "Sender",       "Receiver",
-                                       "Date",   "Key Word", "Topic", "Search Result"};
+  static const char* const kTexts[] = {"Number", "Thread",   "Section", "Sender",       "Receiver",
+                                       "Date",   "Key Word", "Topic",   "Search Result"};
   return kTexts[std::clamp(view, 1, 9) - 1];
 }
 
@@ -191,7 +192,8 @@ browse::MessageContext toMessage(const BrowseWindow::Context& c) {
 
 int MessageBrowseWindow::rowsOf(const Context& c, browse::ViewRows* rows) {
   store::Archive& a = *session_.archive;
-  return browse::rowsOf(toMessage(c), *a.file(file::kMsgNmbr), a.file(file::kSIndex), a.file(file::kSearch), rows);
+  return browse::rowsOf(toMessage(c), *a.file(file::kMsgNmbr), a.file(file::kSIndex), a.file(file::kSearch),
+                        rows);
 }
 
 int MessageBrowseWindow::stepGroupOf(const Context& c, bool forward, void* first) {

@@ -14,7 +14,8 @@ namespace vn::app {
 class MessageBrowseWindow : public BrowseWindow {
   Q_OBJECT
  public:
-  MessageBrowseWindow(Session& session, WindowRegistry* registry, MainWindow* frame, QWidget* parent = nullptr);
+  MessageBrowseWindow(Session& session, WindowRegistry* registry, MainWindow* frame,
+                      QWidget* parent = nullptr);
 
   /// Whether the list has the Section column.
   bool hasSectionColumn() const { return showSection_; }

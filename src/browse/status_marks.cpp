@@ -18,7 +18,8 @@ bool markRecord(store::Archive& a, int key, const R& keyRec, uint8_t mark) {
   if (!f) return false;
   R& buf = a.rec<R>();
   if (f->get(key, &keyRec, &buf) != store::err::kNone) {
-    a.channel().message(f->name(), "The record has been deleted by another user!\r\n                   Update is cancelled!");
+    a.channel().message(
+        f->name(), "The record has been deleted by another user!\r\n                   Update is cancelled!");
     return false;
   }
   if (store::holdRec(a, R::kFile, key, true) != 1) return false;
@@ -74,7 +75,8 @@ uint8_t loadDatabaseStatus(store::Archive& a) {
   store::opClose(a, store::open_mode::kShared, {file::kForums});
   store::ForumsRecord k, r;
   k.id = a.forumNumber;
-  a.forumCheck = a.file(file::kForums)->get(store::ForumsRecord::kForumKey, &k, &r) == store::err::kNone ? r.dummy : 0;
+  a.forumCheck =
+      a.file(file::kForums)->get(store::ForumsRecord::kForumKey, &k, &r) == store::err::kNone ? r.dummy : 0;
   store::opClose(a, store::open_mode::kRelease, {file::kForums});
   return a.forumCheck;
 }

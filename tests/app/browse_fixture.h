@@ -111,8 +111,8 @@ struct BrowseArchive {
     };
     const char* lastNames[] = {"", "Berg", "Ek", "Dahl"};
     const char* headings[] = {"Alpha topic", "Beta topic", "Gamma"};
-    for (M m : {M{101, 21, 11, 1, 2, 0}, M{102, 21, 11, 2, 1, 1}, M{103, 22, 11, 1, 0, 2}, M{104, 23, 12, 3, 1, 2},
-                M{105, 22, 11, 2, 3, 3}}) {
+    for (M m : {M{101, 21, 11, 1, 2, 0}, M{102, 21, 11, 2, 1, 1}, M{103, 22, 11, 1, 0, 2},
+                M{104, 23, 12, 3, 1, 2}, M{105, 22, 11, 2, 3, 3}}) {
       store::MsgNmbrRecord r;
       r.msgNumber = m.id;
       r.threadNumber = m.thread;
@@ -147,7 +147,8 @@ struct BrowseArchive {
       uint32_t from, to;
     };
     const char* lastNames[] = {"", "Berg", "Ek"};
-    for (M m : {M{201, 0, 9, "Lunch", 1, 9}, M{202, 1, 10, "Budget", 2, 9}, M{203, 1, 12, "Re: Lunch", 9, 1}}) {
+    for (M m :
+         {M{201, 0, 9, "Lunch", 1, 9}, M{202, 1, 10, "Budget", 2, 9}, M{203, 1, 12, "Re: Lunch", 9, 1}}) {
       store::MailRecord r;
       r.mailId = m.id;
       r.date = kDay0 + m.day;

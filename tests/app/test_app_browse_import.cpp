@@ -38,7 +38,8 @@ class TestBrowseImport : public QObject {
     auto* w = qobject_cast<MessageBrowseWindow*>(
         f.frame->registry()->window(f.frame->registry()->getId("BrowseMsgNmbr")));
     QVERIFY(w);
-    QCOMPARE(w->windowTitle(), " Newsgroup database: " + QString::fromStdString(dbs[0].description) + " Messages [2]");
+    QCOMPARE(w->windowTitle(),
+             " Newsgroup database: " + QString::fromStdString(dbs[0].description) + " Messages [2]");
     QVERIFY(!w->hasSectionColumn());
 
     // Every view: the keyed ones list both articles, the filters none yet.
@@ -79,7 +80,8 @@ class TestBrowseImport : public QObject {
     // the reply there makes the browse show the reply.
     f.frame->choose(33);
     QTRY_VERIFY(f.frame->registry()->getId("ThreadTree") != 0);
-    auto* tree = qobject_cast<ThreadTreeWindow*>(f.frame->registry()->window(f.frame->registry()->getId("ThreadTree")));
+    auto* tree = qobject_cast<ThreadTreeWindow*>(
+        f.frame->registry()->window(f.frame->registry()->getId("ThreadTree")));
     QVERIFY(tree);
     tree->choose(reply.msgNumber);
     QTRY_COMPARE((w->currentRecord(&parent), parent.msgNumber), reply.msgNumber);

@@ -24,7 +24,8 @@ namespace {
 std::vector<uint32_t> shown(BrowseWindow& w) {
   std::vector<uint32_t> ids;
   store::MailRecord r;
-  for (int row = 0; row < w.model()->rowCount(); ++row) ids.push_back(w.model()->recordAt(row, &r) ? r.mailId : 0);
+  for (int row = 0; row < w.model()->rowCount(); ++row)
+    ids.push_back(w.model()->recordAt(row, &r) ? r.mailId : 0);
   return ids;
 }
 
@@ -36,7 +37,8 @@ uint32_t highlighted(BrowseWindow& w) {
 MailBrowseWindow* openBrowse(BrowseArchive& f) {
   registerBrowseWindows(*f.frame, f.session);
   if (!f.frame->startWindow("BrowseMail")) return nullptr;
-  return qobject_cast<MailBrowseWindow*>(f.frame->registry()->window(f.frame->registry()->getId("BrowseMail")));
+  return qobject_cast<MailBrowseWindow*>(
+      f.frame->registry()->window(f.frame->registry()->getId("BrowseMail")));
 }
 
 }  // namespace
@@ -51,7 +53,8 @@ class TestMailBrowse : public QObject {
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QString(" Mail database: Private Mail [3]"));
     QStringList headers;
-    for (int c = 0; c < w->model()->columnCount(); ++c) headers << w->model()->headerData(c, Qt::Horizontal).toString();
+    for (int c = 0; c < w->model()->columnCount(); ++c)
+      headers << w->model()->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(headers, (QStringList{"Date", "Time", "Subject", "Sender", "Receiver"}));
     QCOMPARE(w->model()->data(w->model()->index(0, 1)).toString(), QString("12:00"));
     QCOMPARE(w->model()->data(w->model()->index(0, 3)).toString(), QString("Me Myself <me@example.com>"));

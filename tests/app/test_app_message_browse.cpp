@@ -58,8 +58,8 @@ class QuestionWatch : public vn::test::RecordingChannel {
   int rowsWhenAsked = -1;
 
  protected:
-  vn::Button question(const std::string& caption, const std::string& text, const std::vector<vn::Button>& buttons,
-                      vn::Button defaultButton) override {
+  vn::Button question(const std::string& caption, const std::string& text,
+                      const std::vector<vn::Button>& buttons, vn::Button defaultButton) override {
     auto* w = qobject_cast<BrowseWindow*>(registry->window(registry->getId("BrowseMsgNmbr")));
     windowShown = w && w->isVisible();
     rowsWhenAsked = w ? w->model()->rowCount() : -1;
@@ -100,8 +100,9 @@ class TestMessageBrowse : public QObject {
     channel.answers.push_back(yes ? vn::Button::Yes : vn::Button::No);
     registerBrowseWindows(frame, session);
     const bool started = frame.startWindow("BrowseMsgNmbr");
-    QVERIFY(channel.saw("Delete database?", "This database is marked for deletion.\r\nDo you want to delete the "
-                                            "database with all its messages now?"));
+    QVERIFY(channel.saw("Delete database?",
+                        "This database is marked for deletion.\r\nDo you want to delete the "
+                        "database with all its messages now?"));
     QVERIFY(!channel.windowShown);
     QCOMPARE(channel.rowsWhenAsked, 0);
     QCOMPARE(started, !yes);
@@ -112,7 +113,8 @@ class TestMessageBrowse : public QObject {
       QVERIFY(!frame.action(23)->isEnabled());
     } else {
       QCOMPARE(browse::loadDatabaseStatus(archive), store::mark::kNormal);
-      auto* w = qobject_cast<BrowseWindow*>(frame.registry()->window(frame.registry()->getId("BrowseMsgNmbr")));
+      auto* w =
+          qobject_cast<BrowseWindow*>(frame.registry()->window(frame.registry()->getId("BrowseMsgNmbr")));
       QVERIFY(w);
       QCOMPARE(w->model()->rowCount(), 1);
       QTRY_VERIFY(frame.action(23)->isEnabled());  // 1345 reached the frame
@@ -320,8 +322,8 @@ class TestMessageBrowse : public QObject {
     w->sortSet(browse::SetOrder::Date);
     // Newest first; 103 and 104 share a date and keep message-number order.
     QCOMPARE(shown(*w), (std::vector<uint32_t>{105, 103, 104, 102, 101}));
-    QCOMPARE(w->sortMenuTexts(), (QStringList{"+Sort by date", "Sort by thread", "Sort by section", "Sort by sender",
-                                              "Sort by receiver"}));
+    QCOMPARE(w->sortMenuTexts(), (QStringList{"+Sort by date", "Sort by thread", "Sort by section",
+                                              "Sort by sender", "Sort by receiver"}));
     w->sortSet(browse::SetOrder::Sender);
     QCOMPARE(shown(*w), (std::vector<uint32_t>{103, 101, 104, 105, 102}));
     QCOMPARE(int(f.session.contexts.loadMessage().order), int(browse::SetOrder::Sender));

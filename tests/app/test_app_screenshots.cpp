@@ -11,7 +11,6 @@
 
 #include "app/about_window.h"
 #include "app/browse_windows.h"
-#include "app/record_list_view.h"
 #include "app/catalogue_windows.h"
 #include "app/import_processing_window.h"
 #include "app/import_windows.h"
@@ -19,12 +18,12 @@
 #include "app/main_window.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "browse_import.h"
 #include "import/reader.h"
 #include "store/catalogue.h"
 #include "store/records.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
-#include "browse_import.h"
 
 using namespace vn::app;
 namespace store = vn::store;

@@ -2,12 +2,13 @@
 // key, for every record and every key of a small message file with equal
 // key values, and for a key value after the last record.
 
+#include "browse/view_position.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "browse/view_position.h"
 #include "store/records.h"
 #include "support/temp_dir.h"
 
@@ -39,8 +40,8 @@ TEST(ViewPosition, RecordsBeforeMatchesTheKeyOrder) {
     m.date = 60000 + static_cast<int32_t>(n % 7);
     ASSERT_EQ(file->add(&m), 0);
   }
-  for (int key : {MsgNmbrRecord::kIdKey, MsgNmbrRecord::kThreadKey, MsgNmbrRecord::kSecKey, MsgNmbrRecord::kFromKey,
-                  MsgNmbrRecord::kToKey, MsgNmbrRecord::kDateKey}) {
+  for (int key : {MsgNmbrRecord::kIdKey, MsgNmbrRecord::kThreadKey, MsgNmbrRecord::kSecKey,
+                  MsgNmbrRecord::kFromKey, MsgNmbrRecord::kToKey, MsgNmbrRecord::kDateKey}) {
     std::vector<MsgNmbrRecord> inOrder;
     MsgNmbrRecord r;
     ASSERT_EQ(file->setStart(key), 0);
