@@ -146,6 +146,9 @@ void BrowseWindow::buildWidgets() {
     findDate(dateSerial(d.day(), d.month(), d.year()));
   });
   connect(list_, &QWidget::customContextMenuRequested, this, &BrowseWindow::showStatusMenu);
+  connect(list_, &RecordListView::rowAction, this, [this](ListAction action, int) {
+    if (action == ListAction::Close) closeAsUser(this);
+  });
   connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
             if (!positioning_) rowChanged(current.isValid() ? current.row() : -1);

@@ -1,7 +1,8 @@
 // End to end: a Unix News mailbox imported into a Newsgroup database, the
 // message browse opened from the frame's "Browse Messages", every view
-// walked, the reply followed to the message it answers, and the thread tree
-// opened from the browse to jump back to the reply.
+// walked, the reply followed to the message it answers, the thread tree
+// opened from the browse to jump back to the reply, and the find dialog and
+// the tree closed with the browse.
 
 #include <QTabBar>
 #include <QtTest>
@@ -86,10 +87,14 @@ class TestBrowseImport : public QObject {
     tree->choose(reply.msgNumber);
     QTRY_COMPARE((w->currentRecord(&parent), parent.msgNumber), reply.msgNumber);
     QVERIFY(w->shownText().find("soft break") != std::string::npos);
-    // Closing the browse closes the tree first.
+    // "Standard Search" opens the find dialog of the message browse.
+    f.frame->choose(23);
+    QTRY_VERIFY(f.frame->registry()->getId("FindText") != 0);
+    // Closing the browse closes the find dialog and the tree first.
     closeAsUser(w);
     QTRY_COMPARE(f.frame->registry()->getId("BrowseMsgNmbr"), 0u);
     QCOMPARE(f.frame->registry()->getId("ThreadTree"), 0u);
+    QCOMPARE(f.frame->registry()->getId("FindText"), 0u);
   }
 };
 

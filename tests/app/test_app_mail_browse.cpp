@@ -118,6 +118,31 @@ class TestMailBrowse : public QObject {
     QCOMPARE(browse::loadDatabaseStatus(f.archive), store::mark::kDelete);
   }
 
+  void emptyMailboxShowsNothingAndChangesNothing() {
+    BrowseArchive f;
+    store::NewDatabase db;
+    db.type = store::dbkind::kMail;
+    db.description = "Empty";
+    db.personId = 9;
+    QVERIFY(store::registerDatabase(f.archive, db));
+    MailBrowseWindow* w = openBrowse(f);
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QString(" Mail database: Empty [0]"));
+    for (int v = 1; v <= 8; ++v) {
+      w->setView(v);
+      QCOMPARE(w->model()->rowCount(), 0);
+      for (auto order : {browse::SetOrder::Date, browse::SetOrder::Partner}) w->sortSet(order);
+    }
+    w->setView(3);
+    w->setLimited(true);
+    QVERIFY(!w->limited());
+    QVERIFY(!w->stepGroup(true));
+    QVERIFY(!w->applyStatus(1));
+    QVERIFY(!w->findDate(kDay0));
+    QVERIFY(w->shownText().empty());
+    QCOMPARE(f.session.contexts.loadMail().row.mailId, 0u);
+  }
+
   void searchSetSortsByDateAndTime() {
     BrowseArchive f;
     f.mailDatabase();
