@@ -2,21 +2,13 @@
 
 #include <string>
 
+#include "readers/decode/base64.h"
 #include "readers/decode/encoded_word.h"
 #include "readers/decode/text_util.h"
 
 namespace vn::readers {
 
 namespace {
-
-int Base64Digit(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
 
 std::string Convert(std::string_view text, TextCharset charset) {
   if (charset == TextCharset::Utf8) return Utf8ToWindows1252(text);
@@ -63,20 +55,12 @@ void DecodeBody(MessageLines& lines, std::size_t first, const BodyEncoding& enco
   const std::size_t end = lines.size();
   if (encoding.base64) {
     std::string bytes;
-    unsigned bits = 0;
-    int count = 0;
+    Base64Decoder decoder;
+    char byte;
     for (std::size_t i = first; i < end; ++i) {
       if (lines.isRemoved(i)) continue;
-      for (char c : lines.text(i)) {
-        const int v = Base64Digit(c);
-        if (v < 0) continue;  // line breaks, padding and stray characters yield nothing
-        bits = (bits << 6) | static_cast<unsigned>(v);
-        count += 6;
-        if (count >= 8) {
-          count -= 8;
-          if (bytes.size() < kMaxDecodedBody) bytes.push_back(static_cast<char>((bits >> count) & 0xFF));
-        }
-      }
+      for (char c : lines.text(i))
+        if (decoder.feed(c, &byte) && bytes.size() < kMaxDecodedBody) bytes.push_back(byte);
       lines.markRemoved(i);
     }
     const std::string text = Convert(bytes, encoding.charset);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "readers/decode/base64.h"
 #include "readers/decode/charset.h"
 #include "readers/decode/qp_char.h"
 #include "readers/decode/text_util.h"
@@ -36,15 +37,6 @@ Charset ReadCharset(std::string_view afterOpen) {
   if (h.starts_with("UTF-8?")) return Charset::Utf8;
   if (h == "WINDOWS-1252") return Charset::Latin1;
   return Charset::None;
-}
-
-int Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
 }
 
 }  // namespace
@@ -98,18 +90,10 @@ bool DecodeOneWord(std::string_view word, std::string& decoded, std::size_t& len
       }
     }
   } else {
-    unsigned bits = 0;
-    int count = 0;
-    for (char c : encoded) {
-      const int v = Base64Value(c);
-      if (v < 0) continue;  // padding and stray characters yield nothing
-      bits = (bits << 6) | static_cast<unsigned>(v);
-      count += 6;
-      if (count >= 8) {
-        count -= 8;
-        if (decoded.size() < room) decoded.push_back(static_cast<char>((bits >> count) & 0xFF));
-      }
-    }
+    Base64Decoder decoder;
+    char byte;
+    for (char c : encoded)
+      if (decoder.feed(c, &byte) && decoded.size() < room) decoded.push_back(byte);
   }
   if (charset == Charset::Latin2)
     for (char& c : decoded) c = Latin2ToWindows(c);
