@@ -229,7 +229,11 @@ void BrowseWindow::showView() {
   store::Archive& a = *session_.archive;
   clearCaches();
   fillLookup();
-  if (rowsOf(ctx_, &rows_) != 0) rows_ = browse::ViewRows{};
+  if (rowsOf(ctx_, &rows_) != 0) {
+    // A view that cannot be read shows no rows rather than the whole file.
+    rows_ = browse::ViewRows{};
+    rows_.isSet = true;
+  }
   store::RecordFile* f = a.file(recordFile_);
   if (rows_.isSet) {
     const int key = idKey();

@@ -2,8 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPushButton>
-#include <climits>
 #include <cstring>
 
 #include "app/main_window.h"
@@ -250,8 +250,12 @@ bool MessageBrowseWindow::findMessageNumber(uint32_t msgNumber) {
 
 void MessageBrowseWindow::askMessageNumber() {
   bool ok = false;
-  const int n = QInputDialog::getInt(this, kFindNumberTitle, kFindNumberPrompt, 0, 0, INT_MAX, 1, &ok);
-  if (ok) findMessageNumber(static_cast<uint32_t>(n));
+  const QString text =
+      QInputDialog::getText(this, kFindNumberTitle, kFindNumberPrompt, QLineEdit::Normal, {}, &ok);
+  if (!ok || text.trimmed().isEmpty()) return;
+  // Message numbers use the whole unsigned range; anything else finds nothing.
+  const uint32_t n = text.trimmed().toUInt(&ok);
+  findMessageNumber(ok ? n : 0);
 }
 
 void MessageBrowseWindow::numberedEvent(int number, int param) {
