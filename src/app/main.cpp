@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/about_window.h"
+#include "app/browse_windows.h"
 #include "app/catalogue_windows.h"
 #include "app/data_root.h"
 #include "app/find_windows.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     vn::app::registerAboutWindow(frame);
     vn::app::registerCatalogueWindows(frame);
     vn::app::registerImportWindows(frame);
+    vn::app::registerBrowseWindows(frame, session);
     vn::app::registerFindWindows(frame, session);
     if (!vn::app::chooseDatabaseAtStart(archive) && start.firstStart)
       vn::app::postNumbered(&frame, vn::app::ev::kStartUpWizard);

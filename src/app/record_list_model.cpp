@@ -13,6 +13,8 @@ void RecordListModel::setSource(store::RecordFile* file, int key, const QStringL
                                 Formatter formatter) {
   file_ = file;
   key_ = key;
+  ids_.clear();
+  reader_ = nullptr;
   headers_ = headers;
   formatter_ = std::move(formatter);
   scratch_.assign(file ? file->desc().recordSize : 0, 0);
@@ -20,14 +22,42 @@ void RecordListModel::setSource(store::RecordFile* file, int key, const QStringL
 }
 
 void RecordListModel::setRange(std::vector<char> low, Test withinHigh) {
+  ids_.clear();
+  reader_ = nullptr;
   low_ = std::move(low);
   withinHigh_ = low_.empty() ? Test{} : std::move(withinHigh);
   refresh(Refresh::WholeList);
 }
 
 void RecordListModel::setFilter(Test keep) {
+  ids_.clear();
+  reader_ = nullptr;
   keep_ = std::move(keep);
   refresh(Refresh::WholeList);
+}
+
+void RecordListModel::setKeyRange(int key, std::vector<char> low, Test withinHigh) {
+  key_ = key;
+  ids_.clear();
+  reader_ = nullptr;
+  low_ = std::move(low);
+  withinHigh_ = low_.empty() ? Test{} : std::move(withinHigh);
+  refresh(Refresh::WholeList);
+}
+
+void RecordListModel::setIdList(std::vector<uint32_t> ids, IdReader read) {
+  low_.clear();
+  withinHigh_ = nullptr;
+  keep_ = nullptr;
+  ids_ = std::move(ids);
+  reader_ = std::move(read);
+  refresh(Refresh::WholeList);
+}
+
+int RecordListModel::rowOfPosition(store::Position pos) const {
+  if (!ranged()) return -1;
+  auto it = std::find(rangeRows_.begin(), rangeRows_.end(), pos);
+  return it == rangeRows_.end() ? -1 : static_cast<int>(it - rangeRows_.begin());
 }
 
 void RecordListModel::setPageSize(int rows) {
@@ -48,7 +78,9 @@ void RecordListModel::recount() {
   cache_.clear();
   lastError_ = 0;
   if (!file_) return;
-  if (!ranged()) {
+  if (reader_) {
+    rows_ = static_cast<int>(std::min<std::size_t>(ids_.size(), INT32_MAX));
+  } else if (!ranged()) {
     rows_ = static_cast<int>(std::min<uint64_t>(file_->records(), INT32_MAX));
   } else if (positionAtStart()) {
     while (file_->next(scratch_.data()) == kNone) {
@@ -80,6 +112,19 @@ bool RecordListModel::readPage(Page& p) {
   p.records.resize(static_cast<std::size_t>(want) * size);
   p.positions.resize(static_cast<std::size_t>(want));
   p.rows = 0;
+  if (reader_) {
+    for (int i = 0; i < want; ++i) {
+      char* rec = p.records.data() + i * size;
+      if (reader_(ids_[static_cast<std::size_t>(first + i)], rec) == kNone) {
+        p.positions[static_cast<std::size_t>(i)] = file_->position();
+      } else {
+        std::fill_n(rec, size, 0);  // removed since the list was made: an empty row
+        p.positions[static_cast<std::size_t>(i)] = -1;
+      }
+      p.rows = i + 1;
+    }
+    return true;
+  }
   if (ranged()) {
     for (int i = 0; i < want; ++i) {
       const store::Position pos = rangeRows_[static_cast<std::size_t>(first + i)];
@@ -130,7 +175,7 @@ bool RecordListModel::recordAt(int row, void* rec) {
   if (row < 0 || row >= rows_) return false;
   const Page* p = page(row / pageSize_);
   const int i = row % pageSize_;
-  if (!p || i >= p->rows) return false;
+  if (!p || i >= p->rows || (reader_ && p->positions[static_cast<std::size_t>(i)] < 0)) return false;
   const std::size_t size = file_->desc().recordSize;
   std::copy_n(p->records.data() + i * size, size, static_cast<char*>(rec));
   return true;
@@ -157,7 +202,7 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
   auto* self = const_cast<RecordListModel*>(this);
   const Page* p = self->page(index.row() / pageSize_);
   const int i = index.row() % pageSize_;
-  if (!p || i >= p->rows) return {};
+  if (!p || i >= p->rows || (reader_ && p->positions[static_cast<std::size_t>(i)] < 0)) return {};
   return formatter_(p->records.data() + i * file_->desc().recordSize, index.column(), role);
 }
 

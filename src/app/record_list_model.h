@@ -11,6 +11,11 @@
 // the model walks the range once per refresh and keeps only the positions of
 // its rows (8 bytes a row).
 //
+// A list may instead name its rows by identifier (setIdList): the rows are
+// the records an identifier reader finds, in the order given. The browse
+// windows use it for the sets they hold in memory (key word, topic and
+// search result views).
+//
 // The list's row actions (insert, change, delete, close) are signalled by
 // RecordListView; the window runs its form and then asks for a refresh of the
 // current row or of the whole list.
@@ -32,6 +37,9 @@ class RecordListModel : public QAbstractTableModel {
   using Formatter = std::function<QVariant(const void* rec, int column, int role)>;
   /// True for the records a list keeps.
   using Test = std::function<bool(const void* rec)>;
+  /// Reads the record with identifier `id` into `rec`; returns the engine
+  /// error (0 on success).
+  using IdReader = std::function<int(uint32_t id, void* rec)>;
 
   enum class Refresh { CurrentRow = 1, WholeList = 3 };
 
@@ -46,6 +54,18 @@ class RecordListModel : public QAbstractTableModel {
   void setRange(std::vector<char> low, Test withinHigh);
   /// Keeps only the records for which `keep` holds (null: all).
   void setFilter(Test keep);
+  /// Browses key `key` limited as setRange does, with one refresh; leaves
+  /// a list of identifiers.
+  void setKeyRange(int key, std::vector<char> low, Test withinHigh);
+  /// Lists the records of `ids`, in that order, each read by `read`
+  /// (removes key range and filter). A record that cannot be read leaves
+  /// its row empty.
+  void setIdList(std::vector<uint32_t> ids, IdReader read);
+  bool isIdList() const { return reader_ != nullptr; }
+  /// True when the list holds the positions of its rows (key range or filter).
+  bool isRanged() const { return ranged(); }
+  /// Ranged lists: the row of the record at `pos`, or -1.
+  int rowOfPosition(store::Position pos) const;
   /// Rows per page read from the store.
   void setPageSize(int rows);
 
@@ -77,7 +97,7 @@ class RecordListModel : public QAbstractTableModel {
     std::vector<char> records;  // rows * recordSize bytes
     std::vector<store::Position> positions;
   };
-  bool ranged() const { return !low_.empty() || keep_ != nullptr; }
+  bool ranged() const { return !reader_ && (!low_.empty() || keep_ != nullptr); }
   const Page* page(int number);
   bool readPage(Page& p);
   bool positionAtStart();
@@ -91,6 +111,8 @@ class RecordListModel : public QAbstractTableModel {
   std::vector<char> low_;
   Test withinHigh_;
   Test keep_;
+  std::vector<uint32_t> ids_;  // identifier lists: the rows
+  IdReader reader_;
   int pageSize_ = 64;
   int rows_ = 0;
   std::vector<store::Position> rangeRows_;  // ranged lists: the rows' positions

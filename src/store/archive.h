@@ -18,6 +18,7 @@
 //   Mem:Description    description  name of the current database
 //   Mem:ForumType      forumType    kind of the current database (1 Forum, 2 Mail, 3 Newsgroup)
 //   Mem:PersonID       personId     owner person of the current Mail database
+//   Mem:ForumCheck     forumCheck   status mark of the current database (copy of FOR:DUMMY)
 //   $FileName          fileName     full name of the file opened last
 //   $FileTmpName       fileTmpName  full path of the caller-path files (11, 12, 20, 21, 31, 40, 44-48)
 //
@@ -107,6 +108,7 @@ class Archive {
   std::string description;
   uint8_t forumType = 0;
   uint32_t personId = 0;
+  uint8_t forumCheck = 0;
   std::string fileName;
   std::string fileTmpName;
 

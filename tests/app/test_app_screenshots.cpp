@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "app/about_window.h"
+#include "app/browse_windows.h"
 #include "app/catalogue_windows.h"
 #include "app/import_processing_window.h"
 #include "app/import_windows.h"
@@ -17,6 +18,7 @@
 #include "app/main_window.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "browse_import.h"
 #include "import/reader.h"
 #include "store/catalogue.h"
 #include "store/records.h"
@@ -132,6 +134,48 @@ class TestScreenshots : public QObject {
     p.enqueue(job);
     QTRY_COMPARE_WITH_TIMEOUT(p.finishedImports(), 1, 20000);
     save(p.grab(), "import_processing.png");
+  }
+
+  // The message browse on an imported newsgroup and the mail browse on an
+  // imported mailbox, each inside the frame.
+  void messageAndMailBrowse() {
+    vn::test::RecordingChannel channel;
+    store::Archive archive(channel, store::makeSqliteEngine(), tmp_ / "browse");
+    Session session(archive);
+    QVERIFY(runStartup(archive, session, [](int, const QString&) { return std::nullopt; }).proceed);
+    session.dateFormat = 10;
+    session.timeFormat = 1;
+    QCOMPARE(vn::test::importFixture(archive, 28, "unix_news.mbox"), 2u);
+    std::vector<store::DatabaseInfo> news;
+    QVERIFY(store::listDatabases(archive, &news) && news.size() == 1);
+    store::NewDatabase mail;
+    mail.type = store::dbkind::kMail;
+    mail.description = "Private Mail";
+    mail.ownerName = "Me Myself";
+    mail.mailAddress = "me@example.com";
+    const uint32_t mailId = store::registerDatabase(archive, mail);
+    QVERIFY(mailId);
+    QVERIFY(vn::test::importFixture(archive, 35, "generic_mail_2.mbx", mailId) > 0);
+
+    MainWindow frame(&session, &channel);
+    registerBrowseWindows(frame, session);
+    frame.resize(1100, 700);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    for (auto [db, thread, name] : {std::tuple{news[0].id, "BrowseMsgNmbr", "message_browse.png"},
+                                    std::tuple{mailId, "BrowseMail", "mail_browse.png"}}) {
+      QVERIFY(store::selectDatabase(archive, db));
+      frame.refresh();
+      QVERIFY(frame.startWindow(thread));
+      QWidget* w = frame.registry()->window(frame.registry()->getId(thread));
+      QVERIFY(w);
+      w->parentWidget()->resize(1000, 560);
+      w->parentWidget()->move(10, 10);
+      QTest::qWait(50);
+      save(frame.grab(), name);
+      QVERIFY(closeAsUser(w));
+      QTRY_COMPARE(frame.registry()->getId(thread), 0u);
+    }
   }
 
  private:
