@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -140,7 +141,13 @@ FindDialog::FindDialog(Session& session, WindowRegistry* registry, bool mail, QW
   dates->addWidget(to_);
   opts->addRow(tr("Search Date"), dates);
   optionsBox_->setVisible(false);
-  connect(showOptions, &QPushButton::toggled, optionsBox_, &QWidget::setVisible);
+  connect(showOptions, &QPushButton::toggled, this, [this](bool on) {
+    optionsBox_->setVisible(on);
+    // Grow or shrink with the options, inside the desk too.
+    layout()->activate();
+    resize(width(), sizeHint().height());
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->adjustSize();
+  });
 
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel(tr("Find:"), this));
@@ -162,6 +169,7 @@ FindDialog::FindDialog(Session& session, WindowRegistry* registry, bool mail, QW
     if (!running()) startSearch();
   });
   connect(closeButton, &QPushButton::clicked, this, [this] { closeAsUser(this); });
+  resize(sizeHint().expandedTo(QSize(380, 0)));
 }
 
 FindDialog::~FindDialog() = default;
