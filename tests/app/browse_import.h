@@ -1,5 +1,5 @@
 #pragma once
-// Imports a fixture file of tests/data/readers/mbox through the import
+// Imports a fixture file (tests/data/readers/mbox by default) through the import
 // processing, as the import wizard would, for the browse tests that need a
 // database filled by the real import.
 
@@ -13,15 +13,16 @@
 
 namespace vn::test {
 
-/// Imports `fileName` of the mbox fixtures in format `format`: newsgroup
-/// articles when `mailDatabase` is 0, else mails into that Mail database.
-/// Returns the number of imported messages.
+/// Imports `fileName` of directory `dir` (default: the mbox fixtures) in
+/// format `format`: newsgroup articles when `mailDatabase` is 0, else mails
+/// into that Mail database. Returns the number of imported messages.
 inline uint64_t importFixture(store::Archive& a, uint8_t format, const std::string& fileName,
-                              uint32_t mailDatabase = 0) {
+                              uint32_t mailDatabase = 0,
+                              const std::string& dir = std::string(VN_TEST_DATA) + "/readers/mbox") {
   import::ImportJob job;
   import::chooseFormat(job, format);
   job.method = import::SelectionMethod::Files;
-  job.importDir = std::string(VN_TEST_DATA) + "/readers/mbox";
+  job.importDir = dir;
   job.chosenList = fileName;
   job.importNewsgroup = mailDatabase == 0;
   job.importMail = mailDatabase != 0;

@@ -7,19 +7,26 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QLineEdit>
 #include <QtTest>
 
 #include "app/about_window.h"
+#include "app/browse_window.h"
 #include "app/browse_windows.h"
 #include "app/catalogue_windows.h"
+#include "app/find_dialog.h"
+#include "app/find_windows.h"
 #include "app/import_processing_window.h"
 #include "app/import_windows.h"
 #include "app/import_wizard.h"
 #include "app/main_window.h"
+#include "app/numbered_event.h"
 #include "app/session.h"
 #include "app/startup.h"
 #include "browse_import.h"
 #include "import/reader.h"
+#include "store/access.h"
 #include "store/catalogue.h"
 #include "store/records.h"
 #include "support/recording_channel.h"
@@ -136,49 +143,107 @@ class TestScreenshots : public QObject {
     save(p.grab(), "import_processing.png");
   }
 
-  // The message browse on an imported newsgroup and the mail browse on an
-  // imported mailbox, each inside the frame.
-  void messageAndMailBrowse() {
+  // The browses, the find dialog and the thread tree inside the frame: a
+  // newsgroup imported from a Unix News file with a few threads, and a real
+  // mailing-list archive imported into a Mail database.
+  void browseFindAndThreadTree() {
     vn::test::RecordingChannel channel;
     store::Archive archive(channel, store::makeSqliteEngine(), tmp_ / "browse");
     Session session(archive);
     QVERIFY(runStartup(archive, session, [](int, const QString&) { return std::nullopt; }).proceed);
     session.dateFormat = 10;
     session.timeFormat = 1;
-    QCOMPARE(vn::test::importFixture(archive, 28, "unix_news.mbox"), 2u);
+    QCOMPARE(vn::test::importFixture(archive, 28, "comp_lang_c.mbox", 0, VN_TEST_DATA "/app"), 12u);
     std::vector<store::DatabaseInfo> news;
     QVERIFY(store::listDatabases(archive, &news) && news.size() == 1);
     store::NewDatabase mail;
     mail.type = store::dbkind::kMail;
-    mail.description = "Private Mail";
+    mail.description = "Handy Board list";
     mail.ownerName = "Me Myself";
-    mail.mailAddress = "me@example.com";
+    mail.mailAddress = "handyboard@media.mit.edu";
     const uint32_t mailId = store::registerDatabase(archive, mail);
     QVERIFY(mailId);
-    QVERIFY(vn::test::importFixture(archive, 35, "generic_mail_2.mbx", mailId) > 0);
+    QVERIFY(vn::test::importFixture(archive, 35, "mailarc-1.txt", mailId,
+                                    VN_CORPORA "/mbox/mail-mbox-messageparser") > 10);
 
     MainWindow frame(&session, &channel);
     registerBrowseWindows(frame, session);
+    registerFindWindows(frame, session);
     frame.resize(1100, 700);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    for (auto [db, thread, name] : {std::tuple{news[0].id, "BrowseMsgNmbr", "message_browse.png"},
-                                    std::tuple{mailId, "BrowseMail", "mail_browse.png"}}) {
-      QVERIFY(store::selectDatabase(archive, db));
-      frame.refresh();
-      QVERIFY(frame.startWindow(thread));
-      QWidget* w = frame.registry()->window(frame.registry()->getId(thread));
-      QVERIFY(w);
-      w->parentWidget()->resize(1000, 560);
-      w->parentWidget()->move(10, 10);
-      QTest::qWait(50);
-      save(frame.grab(), name);
-      QVERIFY(closeAsUser(w));
-      QTRY_COMPARE(frame.registry()->getId(thread), 0u);
-    }
+    WindowRegistry& reg = *frame.registry();
+
+    // The message browse in thread order on a reply.
+    QVERIFY(store::selectDatabase(archive, news[0].id));
+    frame.refresh();
+    QVERIFY(frame.startWindow("BrowseMsgNmbr"));
+    auto* browse = qobject_cast<BrowseWindow*>(reg.window(reg.getId("BrowseMsgNmbr")));
+    QVERIFY(browse);
+    browse->parentWidget()->setGeometry(10, 10, 1000, 560);
+    browse->setView(2);
+    store::MsgNmbrRecord reply;
+    reply.msgNumber = replyNumber(archive);
+    QVERIFY(reply.msgNumber != 0);
+    QVERIFY(browse->positionOn(&reply));
+    QTest::qWait(50);
+    save(frame.grab(), "message_browse.png");
+
+    // The thread tree of that message beside a narrower browse.
+    browse->parentWidget()->setGeometry(10, 10, 680, 600);
+    QVERIFY(reg.post(reg.getId("BrowseMsgNmbr"), ev::kThreadTree));
+    QTRY_VERIFY(reg.getId("ThreadTree") != 0);
+    reg.window(reg.getId("ThreadTree"))->parentWidget()->setGeometry(700, 10, 380, 320);
+    QTest::qWait(50);
+    save(frame.grab(), "thread_tree.png");
+    QVERIFY(closeAsUser(reg.window(reg.getId("ThreadTree"))));
+    QTRY_COMPARE(reg.getId("ThreadTree"), 0u);
+
+    // The find dialog after a hit, the hit marked in the text pane.
+    browse->setView(1);
+    QVERIFY(frame.startWindow("FindText"));
+    auto* find = qobject_cast<FindDialog*>(reg.window(reg.getId("FindText")));
+    QVERIFY(find);
+    find->parentWidget()->move(700, 10);
+    for (QPushButton* b : find->findChildren<QPushButton*>())
+      if (b->toolTip() == "Show search options") b->click();
+    find->textEdit()->setText("unsigned");
+    find->startSearch();
+    QTRY_VERIFY(!find->running());
+    QVERIFY2(channel.entries.empty(), channel.dump().c_str());  // a hit, not the end of the view
+    QTest::qWait(50);
+    save(frame.grab(), "find_dialog.png");
+    QVERIFY(closeAsUser(find));
+    QVERIFY(closeAsUser(browse));
+    QTRY_COMPARE(reg.getId("BrowseMsgNmbr"), 0u);
+
+    // The mail browse.
+    QVERIFY(store::selectDatabase(archive, mailId));
+    frame.refresh();
+    QVERIFY(frame.startWindow("BrowseMail"));
+    QWidget* mailBrowse = reg.window(reg.getId("BrowseMail"));
+    QVERIFY(mailBrowse);
+    mailBrowse->parentWidget()->setGeometry(10, 10, 1000, 560);
+    QTest::qWait(50);
+    save(frame.grab(), "mail_browse.png");
+    QVERIFY(closeAsUser(mailBrowse));
+    QTRY_COMPARE(reg.getId("BrowseMail"), 0u);
   }
 
  private:
+  // A message of the news database that answers another one.
+  static uint32_t replyNumber(store::Archive& a) {
+    store::opClose(a, store::open_mode::kShared, {store::file::kMsgNmbr});
+    store::RecordFile* f = a.file(store::file::kMsgNmbr);
+    store::MsgNmbrRecord m;
+    uint32_t found = 0;
+    if (f->setStart(store::MsgNmbrRecord::kIdKey) == 0)
+      while (!found && f->next(&m) == 0)
+        if (m.refNumber != 0 && m.refNumber != m.msgNumber && m.threadAlpha == "Undefined") found = m.msgNumber;
+    store::opClose(a, store::open_mode::kRelease, {store::file::kMsgNmbr});
+    return found;
+  }
+
   void save(const QPixmap& shot, const QString& name) {
     const QImage img = shot.toImage();
     QVERIFY2(showsSomething(img), qPrintable(name));
