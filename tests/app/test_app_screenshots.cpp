@@ -4,6 +4,7 @@
 // into a temporary directory.
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -163,8 +164,13 @@ class TestScreenshots : public QObject {
     mail.mailAddress = "handyboard@media.mit.edu";
     const uint32_t mailId = store::registerDatabase(archive, mail);
     QVERIFY(mailId);
-    QVERIFY(vn::test::importFixture(archive, 35, "mailarc-1.txt", mailId,
-                                    VN_CORPORA "/mbox/mail-mbox-messageparser") > 10);
+    // The mailing-list archive of the shared corpora where they are at hand,
+    // else the small mailbox fixture.
+    const std::string corpus = VN_CORPORA "/mbox/mail-mbox-messageparser";
+    if (QFileInfo::exists(QString::fromStdString(corpus + "/mailarc-1.txt")))
+      QVERIFY(vn::test::importFixture(archive, 35, "mailarc-1.txt", mailId, corpus) > 10);
+    else
+      QVERIFY(vn::test::importFixture(archive, 35, "generic_mail_2.mbx", mailId) > 0);
 
     MainWindow frame(&session, &channel);
     registerBrowseWindows(frame, session);
