@@ -90,11 +90,14 @@ int SqliteRecordFile::failSql(int rc) {
   return fail(engineCode(rc), host_->db ? sqlite3_errmsg(host_->db) : sqlite3_errstr(rc));
 }
 
-sqlite3_stmt* SqliteRecordFile::statement(int slot, const std::string& sql) {
+template <class MakeSql>
+sqlite3_stmt* SqliteRecordFile::statement(int slot, MakeSql makeSql) {
   if (slot >= static_cast<int>(statements_.size())) statements_.resize(slot + 1, nullptr);
   sqlite3_stmt*& st = statements_[slot];
-  if (!st &&
-      sqlite3_prepare_v2(host_->db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
+  if (st) return st;
+  // The text is made only when the statement is not prepared yet.
+  const std::string sql = makeSql();
+  if (sqlite3_prepare_v2(host_->db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
     failSql(sqlite3_errcode(host_->db));
     st = nullptr;
   }
@@ -103,9 +106,10 @@ sqlite3_stmt* SqliteRecordFile::statement(int slot, const std::string& sql) {
 
 sqlite3_stmt* SqliteRecordFile::getStatement(int key, bool memo) {
   const int slot = kFixedSlots + key * 2 + (memo ? 1 : 0);
-  if (slot < static_cast<int>(statements_.size()) && statements_[slot]) return statements_[slot];
-  return statement(slot, "SELECT " + layout_.selectList(memo) + " FROM " + table() + " WHERE " +
-                             layout_.keyEquality(key) + " ORDER BY rowid LIMIT 1");
+  return statement(slot, [&] {
+    return "SELECT " + layout_.selectList(memo) + " FROM " + table() + " WHERE " + layout_.keyEquality(key) +
+           " ORDER BY rowid LIMIT 1";
+  });
 }
 
 sqlite3_stmt* SqliteRecordFile::scanStatement(int order, Scan scan, bool memo) {
@@ -139,8 +143,10 @@ sqlite3_stmt* SqliteRecordFile::scanStatement(int order, Scan scan, bool memo) {
   }
   if (scan == kGroupAfter || scan == kGroupFrom || scan == kGroupBefore)
     orderBy = backward ? "rowid DESC" : "rowid";
-  return statement(slot, "SELECT " + layout_.selectList(memo) + " FROM " + table() +
-                             (where.empty() ? "" : " WHERE " + where) + " ORDER BY " + orderBy + " LIMIT ?");
+  return statement(slot, [&] {
+    return "SELECT " + layout_.selectList(memo) + " FROM " + table() +
+           (where.empty() ? "" : " WHERE " + where) + " ORDER BY " + orderBy + " LIMIT ?";
+  });
 }
 
 void SqliteRecordFile::clearStatements() {
@@ -399,8 +405,9 @@ void SqliteRecordFile::readRow(sqlite3_stmt* st, void* rec, std::string* memo, P
 
 int SqliteRecordFile::readByPosition(Position pos, void* rec, std::string* memo) {
   const bool withMemo = memo && layout_.hasMemo();
-  sqlite3_stmt* st = statement(withMemo ? kByPosMemo : kByPos, "SELECT " + layout_.selectList(withMemo) +
-                                                                   " FROM " + table() + " WHERE rowid = ?");
+  sqlite3_stmt* st = statement(withMemo ? kByPosMemo : kByPos, [&] {
+    return "SELECT " + layout_.selectList(withMemo) + " FROM " + table() + " WHERE rowid = ?";
+  });
   if (!st) return error_;
   ResetOnExit reset{st};
   sqlite3_bind_int64(st, 1, pos);
@@ -435,7 +442,7 @@ int SqliteRecordFile::get(int key, const void* keyValues, void* rec, std::string
 }
 
 uint64_t SqliteRecordFile::records() {
-  sqlite3_stmt* st = statement(kCount, "SELECT count(*) FROM " + table());
+  sqlite3_stmt* st = statement(kCount, [&] { return "SELECT count(*) FROM " + table(); });
   if (!st) return 0;
   ResetOnExit reset{st};
   const int rc = sqlite3_step(st);
@@ -457,7 +464,7 @@ int SqliteRecordFile::writeAllowed() {
 }
 
 int SqliteRecordFile::insert(const void* rec, const std::string* memo) {
-  sqlite3_stmt* st = statement(kInsert, layout_.insertSql(schema_, layout_.hasMemo()));
+  sqlite3_stmt* st = statement(kInsert, [&] { return layout_.insertSql(schema_, layout_.hasMemo()); });
   if (!st) return error_;
   ResetOnExit reset{st};
   int param = layout_.bindRecord(st, 1, rec);
@@ -539,7 +546,8 @@ int SqliteRecordFile::put(const void* rec, const std::string* memo) {
   if (lockFile_->lockedByOther(LockFile::holdByte(lastRead_), this))
     return fail(err::kRecordHeld, "the record is held by another user");
   const bool withMemo = memo && layout_.hasMemo();
-  sqlite3_stmt* st = statement(withMemo ? kUpdateMemo : kUpdate, layout_.updateSql(schema_, withMemo));
+  sqlite3_stmt* st =
+      statement(withMemo ? kUpdateMemo : kUpdate, [&] { return layout_.updateSql(schema_, withMemo); });
   if (!st) return error_;
   ResetOnExit reset{st};
   int param = layout_.bindRecord(st, 1, rec);
@@ -562,7 +570,7 @@ int SqliteRecordFile::remove() {
   if (lastRead_ <= 0) return fail(err::kNotAvailable, "no record has been read");
   if (lockFile_->lockedByOther(LockFile::holdByte(lastRead_), this))
     return fail(err::kRecordHeld, "the record is held by another user");
-  sqlite3_stmt* st = statement(kDelete, "DELETE FROM " + table() + " WHERE rowid = ?");
+  sqlite3_stmt* st = statement(kDelete, [&] { return "DELETE FROM " + table() + " WHERE rowid = ?"; });
   if (!st) return error_;
   ResetOnExit reset{st};
   sqlite3_bind_int64(st, 1, lastRead_);
@@ -585,9 +593,12 @@ uint64_t SqliteRecordFile::countBefore(int key, const void* rec, Position pos) {
   const int base = kFixedSlots + layout_.keyCount() * 3 + (layout_.keyCount() + 1) * kScanKinds * 2;
   uint64_t total = 0;
   for (int part = key >= 0 ? 0 : 1; part < 2; ++part) {
-    std::string where = part == 0 ? layout_.keyTuple(key) + " < " + layout_.keyPlaceholders(key)
-                                  : (key >= 0 ? layout_.keyEquality(key) + " AND " : std::string()) + "rowid < ?";
-    sqlite3_stmt* st = statement(base + (key + 1) * 2 + part, "SELECT count(*) FROM " + table() + " WHERE " + where);
+    sqlite3_stmt* st = statement(base + (key + 1) * 2 + part, [&] {
+      const std::string where =
+          part == 0 ? layout_.keyTuple(key) + " < " + layout_.keyPlaceholders(key)
+                    : (key >= 0 ? layout_.keyEquality(key) + " AND " : std::string()) + "rowid < ?";
+      return "SELECT count(*) FROM " + table() + " WHERE " + where;
+    });
     if (!st) return 0;
     ResetOnExit reset{st};
     int param = key >= 0 ? layout_.bindKey(st, 1, key, rec) : 1;
@@ -608,8 +619,8 @@ bool SqliteRecordFile::duplicateCheck(const void* rec, int key) {
   for (int k = 0; k < layout_.keyCount(); ++k) {
     if ((key >= 0 && k != key) || !desc().keys[k].unique) continue;
     const int slot = kFixedSlots + layout_.keyCount() * 2 + (layout_.keyCount() + 1) * kScanKinds * 2 + k;
-    sqlite3_stmt* st =
-        statement(slot, "SELECT 1 FROM " + table() + " WHERE " + layout_.keyEquality(k) + " LIMIT 1");
+    sqlite3_stmt* st = statement(
+        slot, [&] { return "SELECT 1 FROM " + table() + " WHERE " + layout_.keyEquality(k) + " LIMIT 1"; });
     if (!st) return false;
     ResetOnExit reset{st};
     layout_.bindKey(st, 1, k, rec);

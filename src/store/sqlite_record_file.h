@@ -111,7 +111,9 @@ class SqliteRecordFile final : public RecordFile {
   int ok();
   int fail(int code, std::string text);
   int failSql(int rc);
-  sqlite3_stmt* statement(int slot, const std::string& sql);
+  /// The prepared statement of `slot`, prepared from makeSql() on first use.
+  template <class MakeSql>
+  sqlite3_stmt* statement(int slot, MakeSql makeSql);
   sqlite3_stmt* scanStatement(int order, Scan scan, bool memo);
   sqlite3_stmt* getStatement(int key, bool memo);
   void clearStatements();
