@@ -3,31 +3,17 @@
 // "Forum name". Save is the only way on (Escape cancels); a name already in
 // the catalogue is refused and the dialog stays on the name field.
 
-#include <QDialog>
-
-#include "store/archive.h"
-
-class QLineEdit;
-class QPushButton;
+#include "app/database_name_dialog.h"
 
 namespace vn::app {
 
-class AddForumDialog : public QDialog {
+class AddForumDialog : public DatabaseNameDialog {
   Q_OBJECT
  public:
   explicit AddForumDialog(store::Archive& archive, QWidget* parent = nullptr);
 
-  QLineEdit* nameEdit() const { return name_; }
-  /// FOR:ID of the new database (0 before it is saved).
-  uint32_t databaseId() const { return id_; }
-
- public slots:
-  bool save();
-
- private:
-  store::Archive& archive_;
-  QLineEdit* name_;
-  uint32_t id_ = 0;
+ protected:
+  bool storeName(const std::string& name) override;
 };
 
 }  // namespace vn::app

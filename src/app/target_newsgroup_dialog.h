@@ -6,32 +6,21 @@
 // on the name field. Adding makes the new database current, as every
 // registration does; the caller decides what stays current.
 
-#include <QDialog>
-
-#include "store/archive.h"
-
-class QLineEdit;
+#include "app/database_name_dialog.h"
 
 namespace vn::app {
 
-class TargetNewsgroupDialog : public QDialog {
+class TargetNewsgroupDialog : public DatabaseNameDialog {
   Q_OBJECT
  public:
   /// `id` 0 adds a target database; otherwise the dialog renames the
   /// database with that FOR:ID, starting from its present name.
   TargetNewsgroupDialog(store::Archive& archive, uint32_t id, QWidget* parent = nullptr);
 
-  QLineEdit* nameEdit() const { return name_; }
-  /// FOR:ID of the database added or updated (0 before an add is saved).
-  uint32_t databaseId() const { return id_; }
-
- public slots:
-  bool save();
+ protected:
+  bool storeName(const std::string& name) override;
 
  private:
-  store::Archive& archive_;
-  QLineEdit* name_;
-  uint32_t id_;
   bool update_;
 };
 
