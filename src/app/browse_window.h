@@ -18,6 +18,7 @@
 
 #include <QDate>
 #include <QPointer>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,30 @@ class BrowseWindow : public ThreadWindow {
     uint32_t codeId = 0;
     browse::SetOrder order = browse::SetOrder::Source;
     std::vector<char> row;  // the highlighted record; identifier 0 when none
+
+    /// The context in the typed shape of the context store
+    /// (browse::MessageContext, browse::MailContext) and back.
+    template <class Typed>
+    Typed typed() const {
+      Typed t;
+      t.view = static_cast<decltype(t.view)>(view);
+      t.limited = limited;
+      t.codeId = codeId;
+      t.order = order;
+      if (row.size() == sizeof(t.row)) std::memcpy(&t.row, row.data(), sizeof(t.row));
+      return t;
+    }
+    template <class Typed>
+    static Context from(const Typed& t) {
+      Context c;
+      c.view = static_cast<int>(t.view);
+      c.limited = t.limited;
+      c.codeId = t.codeId;
+      c.order = t.order;
+      c.row.resize(sizeof(t.row));
+      std::memcpy(c.row.data(), &t.row, sizeof(t.row));
+      return c;
+    }
   };
 
   /// False when the user chose to delete the database on opening: the

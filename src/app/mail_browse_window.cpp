@@ -22,16 +22,6 @@ const MailRecord& mail(const void* rec) {
   return *static_cast<const MailRecord*>(rec);
 }
 
-browse::MailContext toMail(const BrowseWindow::Context& c) {
-  browse::MailContext m;
-  m.view = static_cast<MailView>(c.view);
-  m.limited = c.limited;
-  m.codeId = c.codeId;
-  m.order = c.order;
-  if (c.row.size() == sizeof(MailRecord)) std::memcpy(&m.row, c.row.data(), sizeof(MailRecord));
-  return m;
-}
-
 }  // namespace
 
 MailBrowseWindow::MailBrowseWindow(Session& session, WindowRegistry* registry, MainWindow* frame,
@@ -137,29 +127,22 @@ void MailBrowseWindow::dateKeyRecord(int32_t date, void* rec) const {
 
 int MailBrowseWindow::rowsOf(const Context& c, browse::ViewRows* rows) {
   store::Archive& a = *session_.archive;
-  return browse::rowsOf(toMail(c), *a.file(file::kMail), a.file(file::kSIndex), a.file(file::kSearch), rows);
+  return browse::rowsOf(c.typed<browse::MailContext>(), *a.file(file::kMail), a.file(file::kSIndex),
+                        a.file(file::kSearch), rows);
 }
 
 int MailBrowseWindow::stepGroupOf(const Context& c, bool forward, void* first) {
-  const browse::MailContext m = toMail(c);
+  const browse::MailContext m = c.typed<browse::MailContext>();
   return browse::stepGroup(*session_.archive->file(file::kMail), m.view, m.row, forward,
                            static_cast<MailRecord*>(first));
 }
 
 void MailBrowseWindow::storeContext(const Context& c) {
-  session_.contexts.store(toMail(c));
+  session_.contexts.store(c.typed<browse::MailContext>());
 }
 
 BrowseWindow::Context MailBrowseWindow::loadContext() const {
-  const browse::MailContext m = session_.contexts.loadMail();
-  Context c;
-  c.view = static_cast<int>(m.view);
-  c.limited = m.limited;
-  c.codeId = m.codeId;
-  c.order = m.order;
-  c.row.resize(sizeof(MailRecord));
-  std::memcpy(c.row.data(), &m.row, sizeof(MailRecord));
-  return c;
+  return Context::from(session_.contexts.loadMail());
 }
 
 std::string MailBrowseWindow::subjectOf(const void* rec) {

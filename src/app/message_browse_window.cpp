@@ -9,7 +9,7 @@
 #include "app/main_window.h"
 #include "app/numbered_event.h"
 #include "app/session.h"
-#include "store/access.h"
+#include "store/catalogue.h"
 #include "store/records.h"
 
 namespace vn::app {
@@ -31,17 +31,11 @@ const MsgNmbrRecord& msg(const void* rec) {
 }
 
 // Whether the current database shows sections: every Forum database, and
-// Newsgroup databases that collect redirected newsgroups (FOR:TARGETNG 1).
+// Newsgroup databases that collect redirected newsgroups.
 bool databaseShowsSections(store::Archive& a) {
   if (a.forumType == store::dbkind::kForum) return true;
-  store::opClose(a, store::open_mode::kShared, {file::kForums});
-  store::ForumsRecord k, r;
-  k.id = a.forumNumber;
-  const bool target =
-      a.file(file::kForums)->get(store::ForumsRecord::kForumKey, &k, &r) == store::err::kNone &&
-      r.targetNg == 1;
-  store::opClose(a, store::open_mode::kRelease, {file::kForums});
-  return target;
+  store::DatabaseInfo db;
+  return store::findDatabase(a, a.forumNumber, &db) && db.targetNewsgroup;
 }
 
 }  // namespace
@@ -176,28 +170,14 @@ void MessageBrowseWindow::dateKeyRecord(int32_t date, void* rec) const {
   r->msgNumber = UINT32_MAX;  // descending: the date's first row
 }
 
-namespace {
-
-browse::MessageContext toMessage(const BrowseWindow::Context& c) {
-  browse::MessageContext m;
-  m.view = static_cast<MessageView>(c.view);
-  m.limited = c.limited;
-  m.codeId = c.codeId;
-  m.order = c.order;
-  if (c.row.size() == sizeof(MsgNmbrRecord)) std::memcpy(&m.row, c.row.data(), sizeof(MsgNmbrRecord));
-  return m;
-}
-
-}  // namespace
-
 int MessageBrowseWindow::rowsOf(const Context& c, browse::ViewRows* rows) {
   store::Archive& a = *session_.archive;
-  return browse::rowsOf(toMessage(c), *a.file(file::kMsgNmbr), a.file(file::kSIndex), a.file(file::kSearch),
-                        rows);
+  return browse::rowsOf(c.typed<browse::MessageContext>(), *a.file(file::kMsgNmbr), a.file(file::kSIndex),
+                        a.file(file::kSearch), rows);
 }
 
 int MessageBrowseWindow::stepGroupOf(const Context& c, bool forward, void* first) {
-  const browse::MessageContext m = toMessage(c);
+  const browse::MessageContext m = c.typed<browse::MessageContext>();
   store::RecordFile& f = *session_.archive->file(file::kMsgNmbr);
   auto* out = static_cast<MsgNmbrRecord*>(first);
   // The limited section view steps between the threads of its section.
@@ -206,19 +186,11 @@ int MessageBrowseWindow::stepGroupOf(const Context& c, bool forward, void* first
 }
 
 void MessageBrowseWindow::storeContext(const Context& c) {
-  session_.contexts.store(toMessage(c));
+  session_.contexts.store(c.typed<browse::MessageContext>());
 }
 
 BrowseWindow::Context MessageBrowseWindow::loadContext() const {
-  const browse::MessageContext m = session_.contexts.loadMessage();
-  Context c;
-  c.view = static_cast<int>(m.view);
-  c.limited = m.limited;
-  c.codeId = m.codeId;
-  c.order = m.order;
-  c.row.resize(sizeof(MsgNmbrRecord));
-  std::memcpy(c.row.data(), &m.row, sizeof(MsgNmbrRecord));
-  return c;
+  return Context::from(session_.contexts.loadMessage());
 }
 
 std::string MessageBrowseWindow::subjectOf(const void* rec) {

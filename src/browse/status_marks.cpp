@@ -1,6 +1,7 @@
 #include "browse/status_marks.h"
 
 #include "store/access.h"
+#include "store/catalogue.h"
 #include "store/records.h"
 
 namespace vn::browse {
@@ -72,12 +73,8 @@ bool setStatus(store::Archive& a, StatusTarget target, uint32_t id, uint8_t mark
 }
 
 uint8_t loadDatabaseStatus(store::Archive& a) {
-  store::opClose(a, store::open_mode::kShared, {file::kForums});
-  store::ForumsRecord k, r;
-  k.id = a.forumNumber;
-  a.forumCheck =
-      a.file(file::kForums)->get(store::ForumsRecord::kForumKey, &k, &r) == store::err::kNone ? r.dummy : 0;
-  store::opClose(a, store::open_mode::kRelease, {file::kForums});
+  store::DatabaseInfo db;
+  a.forumCheck = store::findDatabase(a, a.forumNumber, &db) ? db.status : 0;
   return a.forumCheck;
 }
 

@@ -39,10 +39,10 @@ const ViewInfo kMessageInfo[] = {
 const ViewInfo kMailInfo[] = {
     {"Sort by mail date", MailRecord::kDateKey, "", "", "", false},
     {"Sort by mail subject", MailRecord::kSubjectKey, "", "", "", false},
-    {"Sort by mail partner", MailRecord::kPairKey, "Limit view to chosen mail partner", "Previous Mail Partner",
-     "Next Mail Partner", false},
-    {"Sort by mail sender", MailRecord::kFromKey, "Limit view to chosen sender", "Previous Sender", "Next Sender",
-     false},
+    {"Sort by mail partner", MailRecord::kPairKey, "Limit view to chosen mail partner",
+     "Previous Mail Partner", "Next Mail Partner", false},
+    {"Sort by mail sender", MailRecord::kFromKey, "Limit view to chosen sender", "Previous Sender",
+     "Next Sender", false},
     {"Sort by mail receiver", MailRecord::kToKey, "Limit view to chosen receiver", "Previous Receiver",
      "Next Receiver", false},
     {"Filter by key word string", -1, "", "", "", true},
@@ -79,7 +79,7 @@ int compareValues(T a, T b) {
 // at its smallest value in key order (the group's first row); the record of
 // the next group is the same with the last group field raised by one.
 
-MsgNmbrRecord messageGroupStart(MessageView v, const MsgNmbrRecord& r, uint32_t raise) {
+MsgNmbrRecord groupStart(MessageView v, const MsgNmbrRecord& r, uint32_t raise) {
   MsgNmbrRecord k;
   switch (v) {
     case MessageView::Thread:
@@ -107,7 +107,7 @@ MsgNmbrRecord messageGroupStart(MessageView v, const MsgNmbrRecord& r, uint32_t 
   return k;
 }
 
-MailRecord mailGroupStart(MailView v, const MailRecord& r, uint32_t raise) {
+MailRecord groupStart(MailView v, const MailRecord& r, uint32_t raise) {
   MailRecord k;
   k.date = kMaxDate;
   k.time = kMaxDate;
@@ -133,27 +133,31 @@ MailRecord mailGroupStart(MailView v, const MailRecord& r, uint32_t raise) {
 
 uint32_t groupId(MessageView v, const MsgNmbrRecord& r) {
   switch (v) {
-    case MessageView::Thread: return r.threadNumber;
-    case MessageView::Section: return r.secSysId;
-    case MessageView::Sender: return r.fromId;
-    case MessageView::Receiver: return r.toId;
-    default: return 0;
+    case MessageView::Thread:
+      return r.threadNumber;
+    case MessageView::Section:
+      return r.secSysId;
+    case MessageView::Sender:
+      return r.fromId;
+    case MessageView::Receiver:
+      return r.toId;
+    default:
+      return 0;
   }
 }
 
 uint32_t groupId(MailView v, const MailRecord& r) {
   switch (v) {
-    case MailView::Partner: return r.pairId;
-    case MailView::Sender: return r.fromId;
-    case MailView::Receiver: return r.toId;
-    default: return 0;
+    case MailView::Partner:
+      return r.pairId;
+    case MailView::Sender:
+      return r.fromId;
+    case MailView::Receiver:
+      return r.toId;
+    default:
+      return 0;
   }
 }
-
-MsgNmbrRecord groupStart(MessageView v, const MsgNmbrRecord& r, uint32_t raise) {
-  return messageGroupStart(v, r, raise);
-}
-MailRecord groupStart(MailView v, const MailRecord& r, uint32_t raise) { return mailGroupStart(v, r, raise); }
 
 // --- filtered sets ----------------------------------------------------------
 
@@ -210,16 +214,17 @@ int resort(store::RecordFile& file, std::vector<uint32_t>* set, uint32_t R::*id,
 // --- view tables -------------------------------------------------------------
 
 const std::vector<MessageView>& messageViews() {
-  static const std::vector<MessageView> v{MessageView::Number, MessageView::Thread,   MessageView::Section,
-                                          MessageView::Sender, MessageView::Receiver, MessageView::Date,
-                                          MessageView::KeyWord, MessageView::Topic,   MessageView::SearchResult};
+  static const std::vector<MessageView> v{
+      MessageView::Number,  MessageView::Thread,   MessageView::Section,
+      MessageView::Sender,  MessageView::Receiver, MessageView::Date,
+      MessageView::KeyWord, MessageView::Topic,    MessageView::SearchResult};
   return v;
 }
 
 const std::vector<MailView>& mailViews() {
-  static const std::vector<MailView> v{MailView::Date,     MailView::Subject, MailView::Partner,
-                                       MailView::Sender,   MailView::Receiver, MailView::KeyWord,
-                                       MailView::Topic,    MailView::SearchResult};
+  static const std::vector<MailView> v{MailView::Date,   MailView::Subject,     MailView::Partner,
+                                       MailView::Sender, MailView::Receiver,    MailView::KeyWord,
+                                       MailView::Topic,  MailView::SearchResult};
   return v;
 }
 
@@ -235,48 +240,43 @@ const ViewInfo& viewInfo(MailView v) {
 
 // --- rows of a view -----------------------------------------------------------
 
-int rowsOf(const MessageContext& ctx, store::RecordFile& messages, store::RecordFile* sindex,
-           store::RecordFile* search, ViewRows* rows) {
+namespace {
+
+// The rows of a view of either browse; `sort` puts a set in the context's order.
+template <class Ctx, class Sort>
+int rowsOfView(const Ctx& ctx, store::RecordFile& file, store::RecordFile* sindex, store::RecordFile* search,
+               ViewRows* rows, Sort sort) {
+  using R = decltype(ctx.row);
   *rows = ViewRows{};
   const ViewInfo& info = viewInfo(ctx.view);
   if (info.isSet) {
     rows->isSet = true;
-    const int rc = ctx.view == MessageView::SearchResult ? readSearchSet(search, &rows->set)
-                                                         : readCodeSet(sindex, ctx.codeId, &rows->set);
+    const int rc = ctx.view == decltype(ctx.view)::SearchResult ? readSearchSet(search, &rows->set)
+                                                                : readCodeSet(sindex, ctx.codeId, &rows->set);
     if (rc) return rc;
-    return sortSet(messages, ctx.order, &rows->set);
+    return sort(file, ctx.order, &rows->set);
   }
   rows->key = info.key;
   if (ctx.limited && !info.limitTooltip.empty()) {
-    const MessageView v = ctx.view;
+    const auto v = ctx.view;
     const uint32_t id = groupId(v, ctx.row);
-    rows->low = bytesOf(messageGroupStart(v, ctx.row, 0));
-    rows->high = bytesOf(messageGroupStart(v, ctx.row, 1));
-    rows->within = [v, id](const void* rec) { return groupId(v, *static_cast<const MsgNmbrRecord*>(rec)) == id; };
+    rows->low = bytesOf(groupStart(v, ctx.row, 0));
+    rows->high = bytesOf(groupStart(v, ctx.row, 1));
+    rows->within = [v, id](const void* rec) { return groupId(v, *static_cast<const R*>(rec)) == id; };
   }
   return 0;
 }
 
-int rowsOf(const MailContext& ctx, store::RecordFile& mails, store::RecordFile* sindex, store::RecordFile* search,
-           ViewRows* rows) {
-  *rows = ViewRows{};
-  const ViewInfo& info = viewInfo(ctx.view);
-  if (info.isSet) {
-    rows->isSet = true;
-    const int rc = ctx.view == MailView::SearchResult ? readSearchSet(search, &rows->set)
-                                                      : readCodeSet(sindex, ctx.codeId, &rows->set);
-    if (rc) return rc;
-    return sortMailSet(mails, ctx.order, &rows->set);
-  }
-  rows->key = info.key;
-  if (ctx.limited && !info.limitTooltip.empty()) {
-    const MailView v = ctx.view;
-    const uint32_t id = groupId(v, ctx.row);
-    rows->low = bytesOf(mailGroupStart(v, ctx.row, 0));
-    rows->high = bytesOf(mailGroupStart(v, ctx.row, 1));
-    rows->within = [v, id](const void* rec) { return groupId(v, *static_cast<const MailRecord*>(rec)) == id; };
-  }
-  return 0;
+}  // namespace
+
+int rowsOf(const MessageContext& ctx, store::RecordFile& messages, store::RecordFile* sindex,
+           store::RecordFile* search, ViewRows* rows) {
+  return rowsOfView(ctx, messages, sindex, search, rows, sortSet);
+}
+
+int rowsOf(const MailContext& ctx, store::RecordFile& mails, store::RecordFile* sindex,
+           store::RecordFile* search, ViewRows* rows) {
+  return rowsOfView(ctx, mails, sindex, search, rows, sortMailSet);
 }
 
 // --- sorting a set -------------------------------------------------------------
@@ -404,7 +404,8 @@ int stepGroup(store::RecordFile& messages, MessageView v, const MsgNmbrRecord& c
   return stepGroupOf(messages, v, current, forward, first);
 }
 
-int stepGroup(store::RecordFile& mails, MailView v, const MailRecord& current, bool forward, MailRecord* first) {
+int stepGroup(store::RecordFile& mails, MailView v, const MailRecord& current, bool forward,
+              MailRecord* first) {
   return stepGroupOf(mails, v, current, forward, first);
 }
 

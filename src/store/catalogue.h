@@ -32,6 +32,8 @@ struct DatabaseInfo {
   uint32_t msgCount = 0;                     // FOR:MSGCOUNT
   bool noImport = false;                     // FOR:NOIMPORT
   bool noDir = false;                        // FOR:NODIR
+  bool targetNewsgroup = false;              // FOR:TARGETNG: collects redirected newsgroups
+  uint8_t status = 0;                        // FOR:DUMMY (mark:: Normal, Keep, Delete)
   int32_t created = 0;                       // FOR:CREATED
   uint32_t personId = 0;                     // FOR:PERSONID
   std::string mailAddress;                   // FOR:MAILADDRESS

@@ -17,6 +17,8 @@ DatabaseInfo infoOf(const ForumsRecord& r) {
   d.msgCount = r.msgCount;
   d.noImport = r.noImport != 0;
   d.noDir = r.noDir != 0;
+  d.targetNewsgroup = r.targetNg == 1;
+  d.status = r.dummy;
   d.created = r.created;
   d.personId = static_cast<uint32_t>(r.personId);
   d.mailAddress = r.mailAddress.str();
