@@ -96,6 +96,7 @@ bool ImportSession::begin() {
   store::opClose(a_, kShared, {kImportReg});
   registerOpen_ = true;
   loadTargets();
+  if (const TargetEntry* forum = targets_.find(options_.targetForum)) options_.targetForumName = forum->name;
   if (options_.targetMail != 0) loadOwner(options_.targetMail);
   return true;
 }

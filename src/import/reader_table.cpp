@@ -5,6 +5,7 @@
 
 #include "import/formats.h"
 #include "import/reader.h"
+#include "readers/cis/cis_reader.h"
 #include "readers/mbox/mbox_readers.h"
 
 namespace vn::import {
@@ -17,6 +18,10 @@ bool registerBuiltInReaders() {
     if (f == nullptr) continue;
     registerReader(f->code,
                    [formatName = std::string(f->name)] { return readers::mbox::MakeMboxReader(formatName); });
+  }
+  for (std::string_view name : readers::cis::kCisFormats) {
+    if (const Format* f = findFormatByName(name))
+      registerReader(f->code, [formatName = std::string(f->name)] { return readers::cis::MakeCisReader(formatName); });
   }
   return true;
 }

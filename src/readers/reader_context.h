@@ -128,6 +128,7 @@ struct ImportOptions {
   uint8_t formatCode = 0;           // code of the source format
   FixedString<22> formatName;       // e.g. "Agent News", "Pegasus", "AOL"
   uint32_t targetForum = 0;         // target forum database chosen (FOR:ID, 0 none)
+  FixedString<100> targetForumName; // its name: the forum of formats whose files name none
   uint32_t targetMail = 0;          // target Mail database (FOR:ID, 0 none)
   bool importMail = false;          // message kinds to import
   bool importForum = false;
