@@ -405,6 +405,24 @@ TEST(CisReader, KeepsEveryCharacterOfALongBodyLine) {
   EXPECT_EQ(r.context.messages[0].text, longLine + "\r\nnext\r\n");
 }
 
+TEST(CisReader, KeepsManyShortLinesUpToTheTextLimit) {
+  vn::test::TempDir dir;
+  const std::string path = dir / "lines.msg";
+  std::string body;
+  for (int i = 0; i < 9'000; ++i) body += "line " + std::to_string(i) + "\r\n";  // about 99,000 bytes
+  vn::test::writeFile(path, "#: 7 S1/General (CIS:TEST)\r\n 1-Jan-95 10:00\r\nSb: Long\r\nFm: A 1,1\r\nTo: B 2,2\r\n\r\n" +
+                                body);
+  ReaderRun r("OzCIS");
+  r.run(path);
+  ASSERT_EQ(r.context.messages.size(), 1u);
+  // Cut only by the archive's limit on a message text (the last line cut
+  // short ends in CR LF within the limit).
+  const std::string& text = r.context.messages[0].text;
+  EXPECT_GE(text.size(), 63'990u);
+  EXPECT_LE(text.size(), 64'000u);
+  EXPECT_TRUE(text.compare(0, 63'990, body, 0, 63'990) == 0);
+}
+
 TEST(CisReader, GoldenCompassFilesIntoTheChosenForum) {
   ReaderRun r("GoldenCompass");
   r.run(std::string(VN_TEST_DATA) + "/readers/cis/golden_compass.msg");

@@ -112,12 +112,14 @@ bool CisReader::isStart(std::string_view line) const {
 void CisReader::beginMessage() {
   lines_.clear();
   starts_.clear();
+  heldBytes_ = 0;
   inMessage_ = true;
 }
 
 void CisReader::addPiece(std::string_view piece, bool lineStart, bool continued) {
-  if (lines_.size() >= kMaxMessageEntries) return;
+  if (lines_.size() >= kMaxMessageEntries || heldBytes_ >= kMaxMessageBytes) return;
   if (lineStart) starts_.push_back(static_cast<uint32_t>(lines_.size()));
+  heldBytes_ += piece.size() + (continued ? 0 : 2);
   do {
     const std::string_view entry = piece.substr(0, MessageLine::kWidth);
     piece.remove_prefix(entry.size());

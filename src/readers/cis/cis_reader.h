@@ -28,8 +28,9 @@
 // Lines are kept whole however long: a line is stored as 400-character
 // entries chained by their continued flag, so nothing of the text is cut
 // before the archive's 64,000-byte limit on a message text. A message is
-// held in memory up to kMaxMessageEntries entries (16 times that limit);
-// the rest of an overlong message is read past.
+// held in memory up to 16 times that limit (kMaxMessageBytes, room for a
+// text part behind a large attachment) or kMaxMessageEntries entries,
+// whichever comes first; the rest of an overlong message is read past.
 //
 // Work per call: the capture formats and NavCIS read about 2,500 lines and
 // then up to the next message start, which opens the next call's message;
@@ -61,7 +62,8 @@ class CisReader : public ReaderStep {
  public:
   static constexpr std::size_t kLinesPerStep = 2'500;
   static constexpr uint32_t kMailsPerStepGoldenCompass = 3;
-  static constexpr std::size_t kMaxMessageEntries = 2'560;  // 1,024,000 characters
+  static constexpr std::size_t kMaxMessageBytes = 16 * 64'000;  // text and line ends held per message
+  static constexpr std::size_t kMaxMessageEntries = 100'000;
 
   explicit CisReader(CisFormat format) : format_(format) {}
   bool step(ReaderContext& context, uint8_t& phase, const std::string& path, uint64_t& progress) override;
@@ -79,6 +81,7 @@ class CisReader : public ReaderStep {
   CaptureLineSource source_;
   MessageLines lines_;           // the current message, 400-character entries
   std::vector<uint32_t> starts_;  // entry index of each physical line's first entry
+  std::size_t heldBytes_ = 0;     // characters and line ends in lines_
   bool inMessage_ = false;       // a start line has been met: lines_ holds a message
   bool midLine_ = false;         // the last piece read was continued
 };
