@@ -28,7 +28,8 @@ uint32_t below(uint32_t n) {
   return static_cast<uint32_t>((state >> 33) % n);
 }
 
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kNames[] = {"John Smith 12345,678", "Jane Doe 76543,210", "Ann Other 70000,123",
                               "Carl Cable 71234,567"};
 
@@ -43,13 +44,15 @@ void Body(std::string& out) {
 
 std::string Header(uint32_t n, bool forum) {
   char date[64];
-  std::snprintf(date, sizeof date, "%d-%s-9%d  %d:%02d", 1 + below(28), kMonths[below(12)], below(10), below(24),
-                below(60));
+  std::snprintf(date, sizeof date, "%d-%s-9%d  %d:%02d", 1 + below(28), kMonths[below(12)], below(10),
+                below(24), below(60));
   std::string h = "#: " + std::to_string(n);
   if (forum) {
     const uint32_t section = 1 + below(12);
-    h += " S" + std::to_string(section) + "/Section " + std::to_string(section) + " (CIS:BENCH)\r\n " + date + "\r\n";
-    h += n > 1000 && below(3) != 0 ? "Sb: #" + std::to_string(n - 1 - below(500)) + "-Re: topic\r\n" : "Sb: topic\r\n";
+    h += " S" + std::to_string(section) + "/Section " + std::to_string(section) + " (CIS:BENCH)\r\n " + date +
+         "\r\n";
+    h += n > 1000 && below(3) != 0 ? "Sb: #" + std::to_string(n - 1 - below(500)) + "-Re: topic\r\n"
+                                   : "Sb: topic\r\n";
   } else {
     h += std::string("\r\n    ") + date + ":00\r\nSb: mail subject\r\n";
   }
@@ -73,9 +76,10 @@ void Run(const char* format, const std::string& path, bool forum, uint32_t messa
   const double start = vn::bench::cpuSeconds();
   const std::size_t calls = vn::readers::RunToEnd(*reader, context, path);
   const double seconds = vn::bench::cpuSeconds() - start;
-  std::printf("%-12s %u messages, %.1f MB: %u read, %u skipped, %zu calls, %.2f s CPU, %.0f messages/s, %.1f MB/s\n",
-              format, messages, bytes / 1e6, context.read, context.skipped, calls, seconds, messages / seconds,
-              bytes / 1e6 / seconds);
+  std::printf(
+      "%-12s %u messages, %.1f MB: %u read, %u skipped, %zu calls, %.2f s CPU, %.0f messages/s, %.1f MB/s\n",
+      format, messages, bytes / 1e6, context.read, context.skipped, calls, seconds, messages / seconds,
+      bytes / 1e6 / seconds);
 }
 
 }  // namespace

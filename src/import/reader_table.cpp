@@ -20,8 +20,10 @@ bool registerBuiltInReaders() {
                    [formatName = std::string(f->name)] { return readers::mbox::MakeMboxReader(formatName); });
   }
   for (std::string_view name : readers::cis::kCisFormats) {
-    if (const Format* f = findFormatByName(name))
-      registerReader(f->code, [formatName = std::string(f->name)] { return readers::cis::MakeCisReader(formatName); });
+    const Format* f = findFormatByName(name);
+    if (f == nullptr) continue;
+    registerReader(f->code,
+                   [formatName = std::string(f->name)] { return readers::cis::MakeCisReader(formatName); });
   }
   return true;
 }

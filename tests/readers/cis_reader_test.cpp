@@ -1,6 +1,8 @@
 // CompuServe capture files: header blocks by position, the kind test, the
 // GoldenCompass markup, long lines, and the reader over the in-memory context.
 
+#include "readers/cis/cis_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "readers/cis/capture_lines.h"
 #include "readers/cis/cis_header.h"
-#include "readers/cis/cis_reader.h"
 #include "readers/mbox/memory_context.h"
 #include "store/date_serial.h"
 #include "support/temp_dir.h"
@@ -47,11 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ParentCase{"#93480-Edge", 123480, 93480, "Edge"},
                       ParentCase{"#93479-Edge", 123480, 0, "93479-Edge"},
                       // parent 0, no digits, a run that does not end in reach
-                      ParentCase{"#0-Zero", 123, 0, "0-Zero"},
-                      ParentCase{"#Hash only", 123, 0, "Hash only"},
+                      ParentCase{"#0-Zero", 123, 0, "0-Zero"}, ParentCase{"#Hash only", 123, 0, "Hash only"},
                       ParentCase{"#1234567890-Long", 123, 0, "1234567890-Long"},
-                      ParentCase{"Plain subject", 123, 0, "Plain subject"},
-                      ParentCase{"", 123, 0, ""}));
+                      ParentCase{"Plain subject", 123, 0, "Plain subject"}, ParentCase{"", 123, 0, ""}));
 
 // --- sections --------------------------------------------------------------------------
 
@@ -71,15 +70,14 @@ TEST_P(SectionTest, NumberAndName) {
   EXPECT_EQ(name, GetParam().name) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, SectionTest,
-                         ::testing::Values(SectionCase{"S3/Hardware ", 3, "Hardware"},
-                                           SectionCase{"(X) S12/Software Tools", 12, "Software Tools"},
-                                           SectionCase{"S/No number", 0, "No number"},
-                                           SectionCase{"General", 0, "General"},
-                                           // only the first 30 characters count
-                                           SectionCase{"S1/A section name that is far too long", 1,
-                                                       "A section name that is far"},
-                                           SectionCase{"", 0, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SectionTest,
+    ::testing::Values(SectionCase{"S3/Hardware ", 3, "Hardware"},
+                      SectionCase{"(X) S12/Software Tools", 12, "Software Tools"},
+                      SectionCase{"S/No number", 0, "No number"}, SectionCase{"General", 0, "General"},
+                      // only the first 30 characters count
+                      SectionCase{"S1/A section name that is far too long", 1, "A section name that is far"},
+                      SectionCase{"", 0, ""}));
 
 // --- dates ---------------------------------------------------------------------------
 
@@ -113,8 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
 // --- forum headers -------------------------------------------------------------------
 
 TEST(CisForumHeader, OzCisNamesForumSectionAndParent) {
-  const Lines lines{"#: 123 S3/Hardware (CIS:IBMPRO)", " 12-Mar-95  14:22", "Sb: #120-Re: drivers",
-                    "Fm: John Smith 12345.678", "To: Jane Doe [76543,210] (X)", "", "Body"};
+  const Lines lines{"#: 123 S3/Hardware (CIS:IBMPRO)",
+                    " 12-Mar-95  14:22",
+                    "Sb: #120-Re: drivers",
+                    "Fm: John Smith 12345.678",
+                    "To: Jane Doe [76543,210] (X)",
+                    "",
+                    "Body"};
   const CisHeader h = ParseForumHeader(CisFormat::OzCis, lines);
   ASSERT_TRUE(h.ok);
   EXPECT_EQ(h.msgNumber, 123u);
@@ -144,8 +147,8 @@ TEST(CisForumHeader, Tapcis5DropsEndMarksAndTakesNoForumName) {
 }
 
 TEST(CisForumHeader, OzWin2ParLineGivesParentWithoutRangeTest) {
-  const Lines lines{"#: 200345 S2/Modems (CIS:MODEMS)", " 6-May-96  21:40", "Sb: #200300 Re: connect",
-                    "Fm: Dora Dial 72345,678", "To: Carl Cable 71234,567", "Par: 00100001"};
+  const Lines lines{"#: 200345 S2/Modems (CIS:MODEMS)", " 6-May-96  21:40",         "Sb: #200300 Re: connect",
+                    "Fm: Dora Dial 72345,678",          "To: Carl Cable 71234,567", "Par: 00100001"};
   const CisHeader h = ParseForumHeader(CisFormat::OzWin2, lines);
   ASSERT_TRUE(h.ok);
   EXPECT_EQ(h.refNumber, 100001u);
@@ -197,27 +200,65 @@ TEST(CisMailHeader, EachFamilyPutsTheOwnerOnItsSide) {
       {"Oz received",
        CisFormat::OzCis,
        {"Date:  12-Mar-95 14:22", "From:  John Smith 12345,678", "Subj:  Lunch"},
-       MailType::Received, "12345,678", "John Smith", "owner@example.com", "Archive Owner", "Lunch", 4},
+       MailType::Received,
+       "12345,678",
+       "John Smith",
+       "owner@example.com",
+       "Archive Owner",
+       "Lunch",
+       4},
       {"OzWin II received: body a line later",
        CisFormat::OzWin2,
        {"Date:  12-Mar-95 14:22", "From:  John Smith 12345,678", "Subj:  Lunch"},
-       MailType::Received, "12345,678", "John Smith", "owner@example.com", "Archive Owner", "Lunch", 5},
+       MailType::Received,
+       "12345,678",
+       "John Smith",
+       "owner@example.com",
+       "Archive Owner",
+       "Lunch",
+       5},
       {"Oz sent to an Internet address",
        CisFormat::OzWin1,
        {"Date:  13-Mar-95 09:05", "MgTo:  Jane Doe >INTERNET:Jane@Example.NET", "Subj:  Re: Lunch"},
-       MailType::Sent, "owner@example.com", "Archive Owner", "jane@example.net", "Jane Doe", "Re: Lunch", 4},
+       MailType::Sent,
+       "owner@example.com",
+       "Archive Owner",
+       "jane@example.net",
+       "Jane Doe",
+       "Re: Lunch",
+       4},
       {"TAPCIS 5.x received",
        CisFormat::Tapcis5,
        {"#: 1 S0/Inbox", "12-MAR-95 09:00", "Sb: Meeting@b", "Fm: John Smith 12345,678@b"},
-       MailType::Received, "12345,678", "John Smith", "owner@example.com", "Archive Owner", "Meeting", 5},
+       MailType::Received,
+       "12345,678",
+       "John Smith",
+       "owner@example.com",
+       "Archive Owner",
+       "Meeting",
+       5},
       {"TAPCIS 5.x /Outbox: receiver on line 5",
        CisFormat::Tapcis5,
-       {"#: 2 S0/Outbox", "13-MAR-95 10:30", "Sb: Re: Meeting", "Fm: Somebody 1,1", "To: John Smith 12345,678"},
-       MailType::Sent, "owner@example.com", "Archive Owner", "12345,678", "John Smith", "Re: Meeting", 6},
+       {"#: 2 S0/Outbox", "13-MAR-95 10:30", "Sb: Re: Meeting", "Fm: Somebody 1,1",
+        "To: John Smith 12345,678"},
+       MailType::Sent,
+       "owner@example.com",
+       "Archive Owner",
+       "12345,678",
+       "John Smith",
+       "Re: Meeting",
+       6},
       {"TAPCIS 6.x leaves the side to owner matching",
        CisFormat::Tapcis6,
-       {"#: 1", "    12-Mar-95  14:22:05", "Sb: Lunch", "Fm: John Smith 12345,678", "To: Archive Owner 11111,222"},
-       MailType::Undecided, "12345,678", "John Smith", "11111,222", "Archive Owner", "Lunch", 6},
+       {"#: 1", "    12-Mar-95  14:22:05", "Sb: Lunch", "Fm: John Smith 12345,678",
+        "To: Archive Owner 11111,222"},
+       MailType::Undecided,
+       "12345,678",
+       "John Smith",
+       "11111,222",
+       "Archive Owner",
+       "Lunch",
+       6},
   };
   const OwnerIdentity owner = Owner();
   for (const auto& c : cases) {
@@ -243,22 +284,25 @@ TEST(CisMailHeader, EachFamilyPutsTheOwnerOnItsSide) {
 
 TEST(CisMailHeader, MalformedBlocksAreRejected) {
   const OwnerIdentity owner = Owner();
-  EXPECT_FALSE(ParseMailHeader(CisFormat::OzCis, Lines{"Date:  12-Mar-95 14:22", "Sender:  x", "Subj:  y"},
-                               owner).ok);
-  EXPECT_FALSE(ParseMailHeader(CisFormat::OzCis, Lines{"Date:  12-Mar-95 14:22", "From:  x 1,1", "Re:  y"},
-                               owner).ok);
-  EXPECT_FALSE(ParseMailHeader(CisFormat::Tapcis5, Lines{"#: 2 S0/Outbox", "13-MAR-95", "Sb: y", "Fm: x 1,1"},
-                               owner).ok);
-  EXPECT_FALSE(ParseMailHeader(CisFormat::Autosig, Lines{"#: 1", "    12-Mar-95", "Sb: y", "Fm: x 1,1"}, owner).ok);
+  EXPECT_FALSE(
+      ParseMailHeader(CisFormat::OzCis, Lines{"Date:  12-Mar-95 14:22", "Sender:  x", "Subj:  y"}, owner).ok);
+  EXPECT_FALSE(
+      ParseMailHeader(CisFormat::OzCis, Lines{"Date:  12-Mar-95 14:22", "From:  x 1,1", "Re:  y"}, owner).ok);
+  EXPECT_FALSE(
+      ParseMailHeader(CisFormat::Tapcis5, Lines{"#: 2 S0/Outbox", "13-MAR-95", "Sb: y", "Fm: x 1,1"}, owner)
+          .ok);
+  EXPECT_FALSE(
+      ParseMailHeader(CisFormat::Autosig, Lines{"#: 1", "    12-Mar-95", "Sb: y", "Fm: x 1,1"}, owner).ok);
 }
 
 TEST(CisNavCisHeader, ForumAndMail) {
   const OwnerIdentity owner = Owner();
-  const CisHeader forum = ParseNavCisHeader(
-      FileKind::Forum,
-      Lines{"Subject:  #345678 Re: Modem init  Msg Number: 345690", "   From:  Dora Dial 72345,678",
-            "     To:  Carl Cable 71234,567", "  Forum:  CIS:MODEMS  Sec: 2-Modems & Comm", "   Date:  8-Jun-96"},
-      owner);
+  const CisHeader forum =
+      ParseNavCisHeader(FileKind::Forum,
+                        Lines{"Subject:  #345678 Re: Modem init  Msg Number: 345690",
+                              "   From:  Dora Dial 72345,678", "     To:  Carl Cable 71234,567",
+                              "  Forum:  CIS:MODEMS  Sec: 2-Modems & Comm", "   Date:  8-Jun-96"},
+                        owner);
   ASSERT_TRUE(forum.ok);
   EXPECT_EQ(forum.msgNumber, 345690u);
   EXPECT_EQ(forum.refNumber, 345678u);
@@ -277,11 +321,11 @@ TEST(CisNavCisHeader, ForumAndMail) {
                    .ok);
 
   // Mail: the sender's address against the owner's, in any case.
-  const CisHeader sent = ParseNavCisHeader(
-      FileKind::Mail,
-      Lines{"Subject:  Re: Invoice", "   From:  Me >INTERNET:OWNER@example.com", "     To:  Carl Cable 71234,567",
-            "   Date:  09-Jun-96  10:00"},
-      owner);
+  const CisHeader sent =
+      ParseNavCisHeader(FileKind::Mail,
+                        Lines{"Subject:  Re: Invoice", "   From:  Me >INTERNET:OWNER@example.com",
+                              "     To:  Carl Cable 71234,567", "   Date:  09-Jun-96  10:00"},
+                        owner);
   ASSERT_TRUE(sent.ok);
   EXPECT_EQ(sent.fields.mailType, MailType::Sent);
   EXPECT_EQ(sent.fields.sName.view(), "Archive Owner");
@@ -305,17 +349,26 @@ TEST(CisKindTest, DecidesFromTheFirstMessage) {
       {"Oz forum", CisFormat::OzCis, false, {"junk", "#: 1 S1/A", " 1-Jan-95", "Sb: x"}, FileKind::Forum},
       {"Oz mail", CisFormat::OzWin1, false, {"Date:  1-Jan-95 10:00", "MgTo:  x"}, FileKind::Mail},
       {"Oz mail From", CisFormat::OzWin2, false, {"", "Date:  1-Jan-95 10:00", "From:  x"}, FileKind::Mail},
-      {"Oz: the first candidate decides", CisFormat::OzCis, false, {"#: 1", "x", "y", "#: 2", "z", "Sb: w"},
+      {"Oz: the first candidate decides",
+       CisFormat::OzCis,
+       false,
+       {"#: 1", "x", "y", "#: 2", "z", "Sb: w"},
        FileKind::None},
       {"Oz without any start line", CisFormat::OzCis, false, {"Date: 12 March", "hello"}, FileKind::None},
       {"TAPCIS forum import", CisFormat::Tapcis5, false, {"", "#: 1"}, FileKind::Forum},
       {"TAPCIS mail-only import", CisFormat::Tapcis6, true, {"#: 1"}, FileKind::Mail},
       {"AUTOSIG without #:", CisFormat::Autosig, false, {"Date:  1-Jan-95", " #: 1"}, FileKind::None},
       {"GoldenCompass #: inside a line", CisFormat::GoldenCompass, false, {"log #: 5 S1/A"}, FileKind::Forum},
-      {"NavCIS forum", CisFormat::NavCisSave, false,
-       {"Subject:  a", "   From:  b", "     To:  c", "  Forum:  d"}, FileKind::Forum},
-      {"NavCIS mail after a broken block", CisFormat::NavCisSave, false,
-       {"Subject:  a", "   From:  b", "Subject:  a", "   From:  b", "     To:  c", "   Date:  d"}, FileKind::Mail},
+      {"NavCIS forum",
+       CisFormat::NavCisSave,
+       false,
+       {"Subject:  a", "   From:  b", "     To:  c", "  Forum:  d"},
+       FileKind::Forum},
+      {"NavCIS mail after a broken block",
+       CisFormat::NavCisSave,
+       false,
+       {"Subject:  a", "   From:  b", "Subject:  a", "   From:  b", "     To:  c", "   Date:  d"},
+       FileKind::Mail},
       {"NavCIS nothing", CisFormat::NavCisSave, false, {"Subject: a"}, FileKind::None},
   };
   for (const auto& c : cases) {
@@ -397,8 +450,9 @@ TEST(CisReader, KeepsEveryCharacterOfALongBodyLine) {
   vn::test::TempDir dir;
   const std::string path = dir / "long.msg";
   const std::string longLine = std::string(700, 'a') + std::string(700, 'b');
-  vn::test::writeFile(path, "#: 7 S1/General (CIS:TEST)\r\n 1-Jan-95 10:00\r\nSb: Long\r\nFm: A 1,1\r\nTo: B 2,2\r\n\r\n" +
-                                longLine + "\r\nnext\r\n");
+  vn::test::writeFile(
+      path, "#: 7 S1/General (CIS:TEST)\r\n 1-Jan-95 10:00\r\nSb: Long\r\nFm: A 1,1\r\nTo: B 2,2\r\n\r\n" +
+                longLine + "\r\nnext\r\n");
   ReaderRun r("OzCIS");
   r.run(path);
   ASSERT_EQ(r.context.messages.size(), 1u);
@@ -410,8 +464,9 @@ TEST(CisReader, KeepsManyShortLinesUpToTheTextLimit) {
   const std::string path = dir / "lines.msg";
   std::string body;
   for (int i = 0; i < 9'000; ++i) body += "line " + std::to_string(i) + "\r\n";  // about 99,000 bytes
-  vn::test::writeFile(path, "#: 7 S1/General (CIS:TEST)\r\n 1-Jan-95 10:00\r\nSb: Long\r\nFm: A 1,1\r\nTo: B 2,2\r\n\r\n" +
-                                body);
+  vn::test::writeFile(
+      path,
+      "#: 7 S1/General (CIS:TEST)\r\n 1-Jan-95 10:00\r\nSb: Long\r\nFm: A 1,1\r\nTo: B 2,2\r\n\r\n" + body);
   ReaderRun r("OzCIS");
   r.run(path);
   ASSERT_EQ(r.context.messages.size(), 1u);
@@ -433,8 +488,9 @@ TEST(CisReader, GoldenCompassFilesIntoTheChosenForum) {
   EXPECT_EQ(reply.record.refNumber, 5000u);
   EXPECT_EQ(reply.record.heading.view(), "Zip tools");
   EXPECT_EQ(reply.record.sName.view(), "Cleo Code");
-  EXPECT_EQ(reply.text,
-            "First line of the body\r\nsecond line\r\nthird line\r\nfourth line\r\nA line ending in the mark\r\n");
+  EXPECT_EQ(
+      reply.text,
+      "First line of the body\r\nsecond line\r\nthird line\r\nfourth line\r\nA line ending in the mark\r\n");
   EXPECT_EQ(r.context.messages[0].text, "Which zip tool do you use?\r\n");
 }
 
@@ -465,7 +521,8 @@ TEST(CisReader, SplitsItsWorkIntoStepsOfAboutTwoAndAHalfThousandLines) {
   const std::string path = dir / "many.msg";
   std::string file;
   for (int n = 1; n <= 1000; ++n)
-    file += "#: " + std::to_string(n) + " S1/A\r\n 1-Jan-95 10:00\r\nSb: s\r\nFm: a 1,1\r\nTo: b 2,2\r\n\r\nbody\r\n";
+    file += "#: " + std::to_string(n) +
+            " S1/A\r\n 1-Jan-95 10:00\r\nSb: s\r\nFm: a 1,1\r\nTo: b 2,2\r\n\r\nbody\r\n";
   vn::test::writeFile(path, file);
   ReaderRun r("AUTOSIG");
   const std::size_t calls = r.run(path);

@@ -64,7 +64,16 @@
 namespace vn::readers::cis {
 
 /// The formats of the family.
-enum class CisFormat : uint8_t { Tapcis5, Tapcis6, Autosig, OzCis, OzWin1, OzWin2, GoldenCompass, NavCisSave };
+enum class CisFormat : uint8_t {
+  Tapcis5,
+  Tapcis6,
+  Autosig,
+  OzCis,
+  OzWin1,
+  OzWin2,
+  GoldenCompass,
+  NavCisSave
+};
 
 /// The format of a format name (trailing blanks ignored); none for other names.
 std::optional<CisFormat> CisFormatByName(std::string_view name);
@@ -81,7 +90,7 @@ struct CisHeader {
   std::string forum;           // forum name from the file; empty: the import's forum database
   uint32_t sectionNumber = 0;  // forum section
   std::string sectionName;
-  std::size_t bodyLine = 0;    // 0-based line where the body begins
+  std::size_t bodyLine = 0;  // 0-based line where the body begins
 };
 
 /// The first lines of a message, line 1 first (longer lines may be given
@@ -133,8 +142,8 @@ class KindTest {
   bool mailImport_;
   bool done_ = false;
   FileKind result_ = FileKind::None;
-  int pending_ = 0;     // lines still to see before the candidate decides
-  int candidate_ = 0;   // Oz: 1 "#:" line, 2 "Date:  " line; NavCIS: lines after "Subject:  "
+  int pending_ = 0;    // lines still to see before the candidate decides
+  int candidate_ = 0;  // Oz: 1 "#:" line, 2 "Date:  " line; NavCIS: lines after "Subject:  "
 };
 
 }  // namespace vn::readers::cis

@@ -38,8 +38,9 @@ bool CisReader::step(ReaderContext& context, uint8_t& phase, const std::string& 
     return false;
   }
   const bool goldenCompass = format_ == CisFormat::GoldenCompass;
-  const uint32_t messageBudget = kind_ == FileKind::Mail ? kMailsPerStepGoldenCompass
-                                                         : std::max<uint32_t>(1, context.options().recordsPerStep);
+  const uint32_t messageBudget = kind_ == FileKind::Mail
+                                     ? kMailsPerStepGoldenCompass
+                                     : std::max<uint32_t>(1, context.options().recordsPerStep);
   std::size_t linesRead = 0;
   uint32_t handled = 0;
   std::string_view piece;
@@ -84,8 +85,8 @@ bool CisReader::start(ReaderContext& context, const std::string& path) {
   inMessage_ = midLine_ = false;
   if (!source_.open(path, format_ == CisFormat::GoldenCompass)) {
     const int error = errno;
-    context.user().message("Warning!", path + " cannot be opened\r\n" + std::strerror(error) +
-                                           "\r\nThis file will be skipped!");
+    context.user().message(
+        "Warning!", path + " cannot be opened\r\n" + std::strerror(error) + "\r\nThis file will be skipped!");
     return false;
   }
   const ImportOptions& options = context.options();

@@ -51,8 +51,8 @@
 namespace vn::readers::cis {
 
 /// The format names of the family, as the format table spells them.
-inline constexpr std::string_view kCisFormats[] = {"TAPCIS 5.x", "TAPCIS 6.x",    "AUTOSIG",
-                                                   "OzCIS",      "OzWin I",       "OzWin II",
+inline constexpr std::string_view kCisFormats[] = {"TAPCIS 5.x",    "TAPCIS 6.x",        "AUTOSIG",
+                                                   "OzCIS",         "OzWin I",           "OzWin II",
                                                    "GoldenCompass", "NavCIS Save format"};
 
 /// A new reader for the format, or null when it is not one of kCisFormats.
@@ -79,11 +79,11 @@ class CisReader : public ReaderStep {
   CisFormat format_;
   FileKind kind_ = FileKind::None;
   CaptureLineSource source_;
-  MessageLines lines_;           // the current message, 400-character entries
+  MessageLines lines_;            // the current message, 400-character entries
   std::vector<uint32_t> starts_;  // entry index of each physical line's first entry
   std::size_t heldBytes_ = 0;     // characters and line ends in lines_
-  bool inMessage_ = false;       // a start line has been met: lines_ holds a message
-  bool midLine_ = false;         // the last piece read was continued
+  bool inMessage_ = false;        // a start line has been met: lines_ holds a message
+  bool midLine_ = false;          // the last piece read was continued
 };
 
 }  // namespace vn::readers::cis
