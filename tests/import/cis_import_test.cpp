@@ -270,20 +270,27 @@ TEST_P(CisMailImport, FilesMailInAndOutOfTheOwnersBox) {
   }
 }
 
+// Received, sent to an Internet address (kept in lower case), an Internet
+// multipart mail inside (its text part kept), and a block whose second line
+// is neither "From:" nor "MgTo:" (skipped).
+const std::vector<MailRow> kOzMail{
+    {false, "Lunch on Friday", "Smith|John|12345,678", 12, 3, 1995, 14, 22, 0, "Shall we meet at noon?\r\n"},
+    {true, "Re: Lunch", "Doe|Jane|jane@example.net", 13, 3, 1995, 9, 5, 0, "Noon is fine.\r\n"},
+    {false, "Digest", "Unknown|Name|list@example.org", 14, 3, 1995, 18, 40, 0, "Plain digest text.\r\n"}};
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, CisMailImport,
     ::testing::Values(
-        // Received, sent to an Internet address (kept in lower case), an
-        // Internet multipart mail inside (its text part kept), and a block
-        // whose second line is neither "From:" nor "MgTo:" (skipped).
-        MailCase{"OzCIS",
-                 "ozcis_mail.msg",
-                 1,
-                 {{false, "Lunch on Friday", "Smith|John|12345,678", 12, 3, 1995, 14, 22, 0,
-                   "Shall we meet at noon?\r\n"},
-                  {true, "Re: Lunch", "Doe|Jane|jane@example.net", 13, 3, 1995, 9, 5, 0, "Noon is fine.\r\n"},
-                  {false, "Digest", "Unknown|Name|list@example.org", 14, 3, 1995, 18, 40, 0,
-                   "Plain digest text.\r\n"}}},
+        MailCase{"OzCIS", "ozcis_mail.msg", 1, kOzMail},
+        // OzWin I shares the OzCIS layout.
+        MailCase{"OzWin I", "ozcis_mail.msg", 1, kOzMail},
+        MailCase{"GoldenCompass",
+                 "golden_compass_mail.msg",
+                 0,
+                 {{false, "Zip tools", "Byte|Bob|72000,100", 12, 3, 1995, 9, 0, 0,
+                   "Thanks for the list.\r\nSee you.\r\n"},
+                  {true, "Re: Zip tools", "Byte|Bob|bob@example.com", 13, 3, 1995, 10, 0, 0,
+                   "Use the new one.\r\n"}}},
         MailCase{"TAPCIS 5.x",
                  "tapcis5_mail.msg",
                  0,
