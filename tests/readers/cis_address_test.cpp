@@ -35,6 +35,14 @@ INSTANTIATE_TEST_SUITE_P(
                               "12345,678", "Jane Doe"},
                       CisCase{CisKind::Forum, "Jane Doe > 12345,678  ", "12345,678", "Jane Doe"},
                       CisCase{CisKind::Forum, "12345,678", "12345,678", ""},
+                      // One digit after the comma: plain, with a point, bracketed.
+                      CisCase{CisKind::Forum, "Jane Doe 70000,1", "70000,1", "Jane Doe"},
+                      CisCase{CisKind::Forum, "70000.1", "70000,1", ""},
+                      CisCase{CisKind::Forum, "Jane Doe [70000,1]", "70000,1", "Jane Doe"},
+                      // A separator before a last character that is no digit: no number.
+                      CisCase{CisKind::Forum, "Jane Doe 70000,x", "", "Jane Doe 70000,x"},
+                      CisCase{CisKind::Forum, "Jane [70000,]", "", "Jane [70000,]"},
+                      CisCase{CisKind::Mail, "Jane Doe A.B", "A.B", "Jane Doe"},
                       CisCase{CisKind::Forum, "[12345,678]", "12345,678", ""},
                       CisCase{CisKind::Forum, "Sysop", "", "Sysop"},
                       CisCase{CisKind::Forum, "Mr. Jones", "", "Mr. Jones"},

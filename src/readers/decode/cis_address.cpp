@@ -76,10 +76,13 @@ AddressName FindCISAdress(CisKind kind, std::string_view value) {
     }
   }
 
-  // The number separator: a comma or point between position 2 and L - 2.
+  // The number separator: the last comma or point between position 2 and
+  // L - 1, so that a number with one digit after the comma ("70000,1") is
+  // found too. (A separator at L - 1 followed by anything but a digit fails
+  // the numeric test below, the same result as finding none.)
   std::size_t s = 0;  // 1-based; 0 = none
   if (L > 3) {
-    for (std::size_t pos = L - 2; pos >= 2; --pos) {
+    for (std::size_t pos = L - 1; pos >= 2; --pos) {
       if (v[pos - 1] == ',' || v[pos - 1] == '.') {
         s = pos;
         break;
