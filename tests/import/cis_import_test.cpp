@@ -176,6 +176,21 @@ INSTANTIATE_TEST_SUITE_P(
             {{120, 0, 1, "General Help", "Doe|Jane|76543,210", 10, 3, 1995, "Where are the drivers?\r\n"},
              {123, 120, 1, "General Help", "Smith|John|12345,678", 12, 3, 1995, "In library 1.\r\n"}},
             {{120, 123}}},
+        // TAPCIS 6.x: a parent after "#", one right after "Sb: ", one
+        // above its reply (dropped); a sender with one digit after the comma.
+        ForumCase{
+            "TAPCIS 6.x",
+            "tapcis6_forum.msg",
+            "WINAPPS",
+            "WINAPPS",
+            0,
+            {{310200, 0, 7, "Windows Apps", "Other|Ann|70000,1", 3, 2, 1996,
+              "Word crashes when I print.\r\n"},
+             {310215, 310200, 7, "Windows Apps", "Byte|Bob|72000,100", 3, 2, 1996, "Update the driver.\r\n"},
+             {310230, 310215, 7, "Windows Apps", "Other|Ann|70000,1", 4, 2, 1996, "That fixed it.\r\n"},
+             {310240, 0, 9, "Off Topic", "Code|Cleo|72000,200", 5, 2, 1996,
+              "A parent above its reply is not believed.\r\n"}},
+            {{310200, 310215, 310230}, {310240}}},
         ForumCase{
             "AUTOSIG",
             "autosig_forum.ato",
@@ -284,6 +299,14 @@ INSTANTIATE_TEST_SUITE_P(
         MailCase{"OzCIS", "ozcis_mail.msg", 1, kOzMail},
         // OzWin I shares the OzCIS layout.
         MailCase{"OzWin I", "ozcis_mail.msg", 1, kOzMail},
+        // OzWin II: received mail has its body from line 6, sent mail from line 5.
+        MailCase{"OzWin II",
+                 "ozwin2_mail.msg",
+                 0,
+                 {{false, "Spring meeting", "Other|Ann|70000,1", 2, 4, 1996, 9, 5, 0,
+                   "Are you coming to the spring meeting?\r\n"},
+                  {true, "Re: Spring meeting", "Other|Ann|70000,1", 3, 4, 1996, 11, 15, 0,
+                   "Yes, I will be there.\r\nSecond line.\r\n"}}},
         MailCase{"GoldenCompass",
                  "golden_compass_mail.msg",
                  0,
@@ -304,6 +327,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {true, "Re: Lunch", "Smith|John|12345,678", 13, 3, 1995, 8, 15, 0, "Yes, at one.\r\n"},
                   {false, "Newsletter", "Unknown|Name|news@list.example.org", 14, 3, 1995, 12, 0, 0,
                    "This week's news.\r\n"}}},
+        // AUTOSIG: the owner recognised by the main address in other letter
+        // case; a block without "To:" skipped.
+        MailCase{
+            "AUTOSIG",
+            "autosig_mail.ato",
+            1,
+            {{false, "Flight plan", "Pilot|Pete|75000,10", 20, 7, 1997, 23, 59, 0, "Here is the plan.\r\n"},
+             {true, "Re: Flight plan", "Pilot|Pete|75000,10", 21, 7, 1997, 7, 30, 0,
+              "Thanks, received.\r\n"}}},
         MailCase{
             "NavCIS Save format",
             "navcis_mail.sav",
