@@ -168,6 +168,31 @@ TEST(AssembleBodyTest, OneHugeContinuedLineIsCut) {
   EXPECT_EQ(text.substr(63'990), std::string(8, 'z') + "\r\n");
 }
 
+// A first line that ends near the limit, then "xyz": every character that
+// fits with its CR LF is kept, the text ends in CR LF and never passes
+// 64,000. A text of 63,998 or 63,999 bytes has no room for even one
+// character of another line with its line break.
+TEST(AssembleBodyTest, LinesAtTheLimit) {
+  struct Case {
+    std::size_t first;      // characters of the first line
+    std::size_t firstKept;  // of them kept
+    const char* second;     // what is kept of "xyz"
+  };
+  const Case cases[] = {
+      {63'994, 63'994, "xy"}, {63'995, 63'995, "x"}, {63'996, 63'996, ""},
+      {63'997, 63'997, ""},   {63'998, 63'998, ""},  {63'999, 63'998, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    MessageLines lines;
+    lines.addLine(std::string(c.first, 'a'));
+    lines.addLine("xyz");
+    const std::string want =
+        std::string(c.firstKept, 'a') + "\r\n" + (*c.second ? std::string(c.second) + "\r\n" : std::string());
+    EXPECT_EQ(AssembleBody(BodyKind::Plain, lines, 0, lines.size(), "Eudora"), want);
+  }
+}
+
 TEST(AssembleBodyTest, ConvertsByKindAndFormat) {
   MessageLines lines = Lines({"<p>Hello", "world</p>"});
   EXPECT_EQ(AssembleBody(BodyKind::Html, lines, 0, 2, "Eudora"), "Hello world\r\n\r\n");
