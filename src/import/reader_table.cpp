@@ -6,6 +6,7 @@
 #include "import/formats.h"
 #include "import/reader.h"
 #include "readers/mbox/mbox_readers.h"
+#include "readers/outlook/outlook_reader.h"
 
 namespace vn::import {
 
@@ -18,6 +19,7 @@ bool registerBuiltInReaders() {
     registerReader(f->code,
                    [formatName = std::string(f->name)] { return readers::mbox::MakeMboxReader(formatName); });
   }
+  registerReader(kOutlookMail, readers::outlook::MakeOutlookReader);
   return true;
 }
 
