@@ -52,22 +52,23 @@ void ListFolder(OutlookClient& client, FolderRef folder, std::vector<FolderEntry
 /// continuation lines; empty when there is none.
 std::string HeaderDateValue(std::string_view headers) {
   std::size_t pos = 0;
-  while (pos < headers.size()) {
+  auto nextLine = [&] {
     std::size_t end = headers.find('\n', pos);
     if (end == std::string_view::npos) end = headers.size();
     std::string_view line = headers.substr(pos, end - pos);
     pos = end + 1;
-    if (line.empty() || line == "\r") break;  // the end of the header block
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  };
+  while (pos < headers.size()) {
+    const std::string_view line = nextLine();
+    if (line.empty()) break;  // the end of the header block
     if (!StartsWithNoCase(line, "Date:")) continue;
     std::string value(Trim(line.substr(5)));
     while (pos < headers.size() && (headers[pos] == ' ' || headers[pos] == '\t')) {
-      end = headers.find('\n', pos);
-      if (end == std::string_view::npos) end = headers.size();
       value += ' ';
-      value += Trim(headers.substr(pos, end - pos));
-      pos = end + 1;
+      value += Trim(nextLine());
     }
-    while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
     return value;
   }
   return {};
