@@ -10,11 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "import/file_selection.h"
+#include "import/formats.h"
+#include "import/import_job.h"
+#include "import/import_process.h"
+#include "import/reader.h"
 #include "readers/mbox/memory_context.h"
 #include "readers/outlook/memory_client.h"
 #include "readers/outlook/outlook_reader.h"
 #include "readers/outlook/pff_client.h"
+#include "store/access.h"
+#include "store/archive.h"
+#include "store/catalogue.h"
 #include "store/date_serial.h"
+#include "store/records.h"
+#include "store/settings.h"
+#include "support/recording_channel.h"
 #include "support/temp_dir.h"
 
 namespace vn::readers::outlook {
@@ -353,6 +364,45 @@ TEST(OutlookFile, DamagedFilesFailOrReadWithoutCrashing) {
     std::ofstream(path, std::ios::binary) << cases[std::size_t(i)].bytes;
     EXPECT_FALSE(ListFileFolders(path, &error)) << cases[std::size_t(i)].name;
   }
+}
+
+// --- end to end through the import ---------------------------------------------------------
+
+TEST(OutlookImport, PstFolderIntoAFreshArchive) {
+  test::TempDir dir;
+  test::RecordingChannel user;
+  store::Archive archive(user, store::makeSqliteEngine(), dir / "data");
+  store::startArchive(archive);
+  store::NewDatabase mailDb;
+  mailDb.type = store::dbkind::kMail;
+  mailDb.description = "Terry";
+  mailDb.mailAddress = "someone.else@example.com";
+  mailDb.ownerName = "Terry";
+  const uint32_t mailId = store::registerDatabase(archive, mailDb);
+  ASSERT_NE(mailId, 0u);
+  ASSERT_TRUE(import::hasReader(import::kOutlookMail));
+
+  import::ImportJob job;
+  import::chooseFormat(job, import::kOutlookMail);
+  job.method = import::SelectionMethod::Files;
+  job.importDir = kData + "sample1.pst";
+  job.chosenList = import::joinList({"Top of Outlook data file::Sample1", "Top of Outlook data file::Gone"}, true);
+  job.importMail = true;
+  job.targetMail = mailId;
+  import::ImportProcess process(archive, job);
+  while (process.step()) {
+  }
+  EXPECT_EQ(process.result().imported, 1u) << user.dump();
+  EXPECT_NE(user.dump().find("Selected Outlook folders no longer exist."), std::string::npos) << user.dump();
+
+  ASSERT_TRUE(store::selectDatabase(archive, mailId));
+  store::opClose(archive, store::open_mode::kShared, {store::file::kMail});
+  store::MailRecord m;
+  ASSERT_EQ(archive.file(store::file::kMail)->setStart(store::MailRecord::kIdKey), 0);
+  ASSERT_EQ(archive.file(store::file::kMail)->next(&m), 0);
+  EXPECT_EQ(m.subject.view(), "Here is a sample message");
+  EXPECT_EQ(m.date, dateSerial(15, 3, 2010));
+  store::opClose(archive, store::open_mode::kRelease, {store::file::kMail});
 }
 
 }  // namespace
