@@ -165,7 +165,8 @@ bool OutlookReader::prepare(ReaderContext& context, uint8_t& phase, const std::s
   }
   std::optional<FolderEntry> found;
   for (FolderEntry& f : ListMailFolders(*client_))
-    if (f.path() == parts.folderPath) {
+    // Folder paths reach us as typed (UTF-8) or as record text (Windows-1252).
+    if (f.path() == parts.folderPath || Utf8ToWindows1252(f.path()) == parts.folderPath) {
       found = std::move(f);
       break;
     }
