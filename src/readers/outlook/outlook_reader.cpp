@@ -151,6 +151,7 @@ bool OutlookReader::prepare(ReaderContext& context, uint8_t& phase, const std::s
     switch (client_->open(parts.file)) {
       case OpenStatus::Ok:
         openFile_ = parts.file;
+        folders_ = ListMailFolders(*client_);  // once per file: the file does not change under the import
         break;
       case OpenStatus::NotInstalled:
         failedFile_ = parts.file;
@@ -164,10 +165,10 @@ bool OutlookReader::prepare(ReaderContext& context, uint8_t& phase, const std::s
     }
   }
   std::optional<FolderEntry> found;
-  for (FolderEntry& f : ListMailFolders(*client_))
+  for (const FolderEntry& f : folders_)
     // Folder paths reach us as typed (UTF-8) or as record text (Windows-1252).
     if (f.path() == parts.folderPath || Utf8ToWindows1252(f.path()) == parts.folderPath) {
-      found = std::move(f);
+      found = f;
       break;
     }
   if (!found) {

@@ -98,6 +98,7 @@ class OutlookReader : public ReaderStep {
   std::unique_ptr<OutlookClient> client_;
   std::string openFile_;    // the file the client has open ("" none)
   std::string failedFile_;  // the file that could not be opened (reported once)
+  std::vector<FolderEntry> folders_;  // the offered folders of the open file
   FolderRef folder_ = kNamespace;
   uint32_t itemCount_ = 0;
   uint32_t nextItem_ = 1;
