@@ -270,7 +270,8 @@ TEST_F(OutlookReaderTest, FailuresEndTheSourceWithTheirMessage) {
   ASSERT_EQ(context.channel.shown.size(), 2u);
   EXPECT_EQ(context.channel.shown[0], "Warning!: Selected Outlook folders no longer exist.\r\nPersonal Folders::Old");
   EXPECT_EQ(context.channel.shown[1],
-            "Warning!: other.pst cannot be read as a personal folder file\r\nOutlook cannot be run");
+            "Warning!: other.pst cannot be read as a personal folder file: not a personal folder file\r\n"
+            "Outlook cannot be run");
   // No client at all.
   client->installed = false;
   EXPECT_EQ(Run("Personal Folders::Inbox", "third.pst"), 1u);

@@ -39,6 +39,7 @@ class MemoryOutlookClient : public OutlookClient {
   std::optional<FolderProperties> folder(FolderRef folder) override;
   std::optional<MailItem> item(FolderRef folder, uint32_t index) override;
   void close() override { ++closes; }
+  std::string lastError() const override { return "not a personal folder file"; }
 
  private:
   bool known(FolderRef f) const { return f >= 1 && f <= folders_.size(); }

@@ -91,6 +91,8 @@ class OutlookClient {
   /// Opens the client on the personal folder file at `path`; an open client
   /// is closed first.
   virtual OpenStatus open(const std::string& path) = 0;
+  /// The cause of the last failed open, for the message that names the file.
+  virtual std::string lastError() const = 0;
   /// .FOLDERS: the sub folders of `folder` in the client's order (.COUNT,
   /// .ITEM(i)); of kNamespace, the top folders.
   virtual std::vector<FolderRef> subFolders(FolderRef folder) = 0;

@@ -159,8 +159,8 @@ bool OutlookReader::prepare(ReaderContext& context, uint8_t& phase, const std::s
         return true;
       case OpenStatus::CannotRun:
         failedFile_ = parts.file;
-        context.user().message("Warning!", parts.file + " cannot be read as a personal folder file\r\n" +
-                                               "Outlook cannot be run");
+        context.user().message("Warning!", parts.file + " cannot be read as a personal folder file: " +
+                                               client_->lastError() + "\r\nOutlook cannot be run");
         return true;
     }
   }

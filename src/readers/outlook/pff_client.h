@@ -42,7 +42,7 @@ class PffOutlookClient : public OutlookClient {
   void close() override;
 
   /// The cause of the last failed open, as libpff gave it.
-  const std::string& lastError() const { return lastError_; }
+  std::string lastError() const override { return lastError_; }
 
  private:
   struct Impl;
