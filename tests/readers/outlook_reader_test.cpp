@@ -260,6 +260,14 @@ TEST_F(OutlookReaderTest, TenItemsPerCallAndTheFileOpensOnce) {
   EXPECT_EQ(client->opened.size(), 1u);
 }
 
+TEST_F(OutlookReaderTest, FolderFoundByItsRecordTextName) {
+  const FolderRef deleted = client->addFolder(store, "Gel\xC3\xB6scht");
+  client->addItem(deleted, Mail("x", {{kTo, "b@x.org", "B"}}));
+  Run(" Personal Folders::Gel\xF6scht ");  // Windows-1252, as a stored import keeps it
+  EXPECT_EQ(context.messages.size(), 1u);
+  EXPECT_TRUE(context.channel.shown.empty());
+}
+
 TEST_F(OutlookReaderTest, FailuresEndTheSourceWithTheirMessage) {
   client->addItem(inbox, Mail("a", {{kTo, "b@x.org", "B"}}));
   // A folder that has gone since it was picked.

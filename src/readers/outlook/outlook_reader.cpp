@@ -164,13 +164,17 @@ bool OutlookReader::prepare(ReaderContext& context, uint8_t& phase, const std::s
         return true;
     }
   }
+  // Folder paths reach us as typed (UTF-8) or as record text (Windows-1252),
+  // and the import's folder list drops blanks around its entries.
   std::optional<FolderEntry> found;
-  for (const FolderEntry& f : folders_)
-    // Folder paths reach us as typed (UTF-8) or as record text (Windows-1252).
-    if (f.path() == parts.folderPath || Utf8ToWindows1252(f.path()) == parts.folderPath) {
+  const std::string_view wanted = Trim(parts.folderPath);
+  for (const FolderEntry& f : folders_) {
+    const std::string path = f.path();
+    if (Trim(path) == wanted || Trim(Utf8ToWindows1252(path)) == wanted) {
       found = f;
       break;
     }
+  }
   if (!found) {
     context.user().message("Warning!", "Selected Outlook folders no longer exist.\r\n" + parts.folderPath);
     return true;
