@@ -225,8 +225,12 @@ TEST_F(OutlookReaderTest, BodyTextDateAndCharacters) {
   received.receivedTime = 116444736000000000ULL + 86400ULL * 10'000'000ULL;  // 2 January 1970
   received.creationTime = 129131467250000000ULL;
   client->addItem(inbox, received);
+  MailItem huge = Mail("huge", {{kTo, "bob@example.net", "Bob"}});
+  huge.body = std::string(300'000, 'x');
+  client->addItem(inbox, huge);
   Run("Personal Folders::Inbox");
-  ASSERT_EQ(context.messages.size(), 3u);
+  ASSERT_EQ(context.messages.size(), 4u);
+  EXPECT_EQ(context.messages[3].text, std::string(64'000, 'x'));
   const NewHRRecord& h = context.messages[0].record;
   EXPECT_EQ(h.heading.view(), "Gr\xFC\xDF\x65");
   EXPECT_NE(context.messages[0].text.find("Caf\xE9 & more"), std::string::npos) << context.messages[0].text;

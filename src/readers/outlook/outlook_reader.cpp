@@ -224,7 +224,9 @@ void OutlookReader::writeItem(ReaderContext& context, const MailItem& item) {
   }
 
   if (!item.body.empty()) {
-    body_ = text(item.body);
+    // 64,000 Windows-1252 characters come from at most four times as many
+    // UTF-8 bytes: the rest of a long body need not be converted.
+    body_ = text(std::string_view(item.body).substr(0, 4 * kMaxBodyText));
   } else if (!item.htmlBody.empty()) {
     body_ = text(item.htmlBody);
     HtmlToText(body_);
