@@ -18,7 +18,7 @@
 #include "process_usage.h"
 #include "readers/mbox/memory_context.h"
 #include "readers/outlook/memory_client.h"
-#include "readers/outlook/outlook_reader.h"
+#include "readers/outlook/pff_client.h"
 
 using namespace vn::readers;
 using namespace vn::readers::outlook;

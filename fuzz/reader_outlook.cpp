@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "reader_fuzz.h"
-#include "readers/outlook/outlook_reader.h"
+#include "readers/outlook/pff_client.h"
 
 namespace {
 

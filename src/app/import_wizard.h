@@ -12,7 +12,7 @@
 #include "app/thread_window.h"
 #include "import/import_job.h"
 #include "import/formats.h"
-#include "readers/outlook/outlook_reader.h"
+#include "readers/outlook/pff_client.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -17,7 +17,7 @@
 #include "import/import_job.h"
 #include "import/import_process.h"
 #include "import/reader.h"
-#include "readers/outlook/outlook_reader.h"
+#include "readers/outlook/pff_client.h"
 #include "store/access.h"
 #include "store/archive.h"
 #include "store/catalogue.h"

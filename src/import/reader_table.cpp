@@ -6,7 +6,7 @@
 #include "import/formats.h"
 #include "import/reader.h"
 #include "readers/mbox/mbox_readers.h"
-#include "readers/outlook/outlook_reader.h"
+#include "readers/outlook/pff_client.h"
 
 namespace vn::import {
 

@@ -8,7 +8,6 @@
 #include "readers/decode/html_text.h"
 #include "readers/decode/owner_match.h"
 #include "readers/decode/text_util.h"
-#include "readers/outlook/pff_client.h"
 #include "store/date_serial.h"
 #include "store/records.h"
 #include "store/user_channel.h"
@@ -116,17 +115,6 @@ SourceParts SplitSourcePath(std::string_view source) {
   const std::size_t at = source.rfind(kSourceSeparator);
   if (at == std::string_view::npos) return {std::string(source), {}};
   return {std::string(source.substr(0, at)), std::string(source.substr(at + kSourceSeparator.size()))};
-}
-
-std::optional<std::vector<FolderEntry>> ListFileFolders(const std::string& path, std::string* error) {
-  PffOutlookClient client;
-  if (client.open(path) != OpenStatus::Ok) {
-    if (error != nullptr) *error = client.lastError();
-    return std::nullopt;
-  }
-  std::vector<FolderEntry> folders = ListMailFolders(client);
-  client.close();
-  return folders;
 }
 
 // --- the reader -------------------------------------------------------------------------
@@ -266,10 +254,6 @@ void OutlookReader::writeItem(ReaderContext& context, const MailItem& item) {
     if (context.appendNewHR(r, body_)) context.countRead();
   }
   if (!written) context.countSkipped();  // no "To" recipient: no mail to file
-}
-
-std::unique_ptr<ReaderStep> MakeOutlookReader() {
-  return std::make_unique<OutlookReader>(std::make_unique<PffOutlookClient>());
 }
 
 }  // namespace vn::readers::outlook

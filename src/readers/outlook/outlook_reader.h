@@ -78,11 +78,6 @@ struct SourceParts {
 };
 SourceParts SplitSourcePath(std::string_view source);
 
-/// The mail folders of the personal folder file at `path`, read through a
-/// libpff client; nothing (and `error` set to the failure text) when the
-/// file cannot be opened.
-std::optional<std::vector<FolderEntry>> ListFileFolders(const std::string& path, std::string* error);
-
 class OutlookReader : public ReaderStep {
  public:
   explicit OutlookReader(std::unique_ptr<OutlookClient> client);
@@ -105,8 +100,5 @@ class OutlookReader : public ReaderStep {
   uint32_t target_ = 0;  // FOR:ID of the Mail database
   std::string body_;     // reused per item
 };
-
-/// The reader over libpff (the registered reader of "Outlook Mail").
-std::unique_ptr<ReaderStep> MakeOutlookReader();
 
 }  // namespace vn::readers::outlook

@@ -284,4 +284,19 @@ std::optional<MailItem> PffOutlookClient::item(FolderRef folder, uint32_t index)
 
 void PffOutlookClient::close() { impl_->close(); }
 
+std::optional<std::vector<FolderEntry>> ListFileFolders(const std::string& path, std::string* error) {
+  PffOutlookClient client;
+  if (client.open(path) != OpenStatus::Ok) {
+    if (error != nullptr) *error = client.lastError();
+    return std::nullopt;
+  }
+  std::vector<FolderEntry> folders = ListMailFolders(client);
+  client.close();
+  return folders;
+}
+
+std::unique_ptr<ReaderStep> MakeOutlookReader() {
+  return std::make_unique<OutlookReader>(std::make_unique<PffOutlookClient>());
+}
+
 }  // namespace vn::readers::outlook

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "readers/outlook/outlook_client.h"
+#include "readers/outlook/outlook_reader.h"
 
 namespace vn::readers::outlook {
 
@@ -49,5 +50,13 @@ class PffOutlookClient : public OutlookClient {
   std::unique_ptr<Impl> impl_;
   std::string lastError_;
 };
+
+/// The mail folders of the personal folder file at `path`, read through a
+/// libpff client; nothing (and `error` set to the failure text) when the
+/// file cannot be opened.
+std::optional<std::vector<FolderEntry>> ListFileFolders(const std::string& path, std::string* error);
+
+/// The reader over libpff (the registered reader of "Outlook Mail").
+std::unique_ptr<ReaderStep> MakeOutlookReader();
 
 }  // namespace vn::readers::outlook
