@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -24,6 +25,7 @@
 #include "app/help_window.h"
 #include "app/mail_database_dialog.h"
 #include "app/numbered_event.h"
+#include "app/outlook_folder_dialog.h"
 #include "app/session.h"
 #include "import/batch_store.h"
 #include "import/file_selection.h"
@@ -260,13 +262,15 @@ void ImportWizard::loadDatabases() {
 // --- choices -------------------------------------------------------------------------
 
 void ImportWizard::chooseFormat(uint8_t code) {
-  if (code == import::kOutlookMail) {
-    // Its messages come from the running mail client, which this platform
-    // does not have: say so and keep the format chosen before.
-    session_.archive->channel().message("Outlook Is Not Installed", "Outlook cannot be run");
-    code = job_.formatCode;
-  }
+  const bool wasOutlook = outlook();
   import::chooseFormat(job_, code == 0 ? import::kDefaultFormat : code);
+  if (outlook() != wasOutlook) {
+    // Outlook folders and message files do not mix: the choice starts over.
+    chosen_.clear();
+    outlookFolders_.clear();
+    if (outlook()) job_.method = Method::Files;
+  }
+  for (QAbstractButton* b : methods_->buttons()) b->setEnabled(!outlook());
   const import::Format* f = import::findFormat(job_.formatCode);
   for (int row = 0; row < formats_->count(); ++row)
     if (formats_->item(row)->data(Qt::UserRole).toInt() == job_.formatCode && formats_->currentRow() != row) {
@@ -284,7 +288,7 @@ void ImportWizard::chooseFormat(uint8_t code) {
   allThreeFormats_->setChecked(false);
   QString info = QString("<b>%1</b><br><br>").arg(fromRecordText(job_.formatName));
   if (f->masks.empty())
-    info += "The messages are read from the mail folders of the installed client.";
+    info += "The messages are read from the mail folders of a personal folder file (PST or OST).";
   else
     info += "Default file mask: " + fromRecordText(std::string(f->masks));
   info += "<br><br>";
@@ -340,7 +344,14 @@ void ImportWizard::updateTexts() {
   chooseButton_->setText(t.chooseButton);
   masksCaption_->setText(t.listCaption);
   const QString name = fromRecordText(job_.formatName);
-  if (job_.method == Method::Files) {
+  if (outlook()) {
+    dirCaption_->setText("Personal folder file (PST or OST): ");
+    chooseButton_->setText("Select file and mail folders");
+    masksCaption_->setText("Selected Outlook folders");
+    masksEdit_->setText(chosen_.join("##"));
+    masksEdit_->setReadOnly(true);
+    summary_->setText(" Import " + name + " folder(s): " + chosen_.join("##"));
+  } else if (job_.method == Method::Files) {
     masksEdit_->setText(chosen_.join(';'));
     masksEdit_->setReadOnly(true);
     summary_->setText(" Import " + name + " file(s): " + chosen_.join(';'));
@@ -353,7 +364,44 @@ void ImportWizard::updateTexts() {
   if (QAbstractButton* b = methods_->button(m)) b->setChecked(true);
 }
 
+bool ImportWizard::setOutlookFile(const QString& path) {
+  outlookFolders_.clear();
+  std::string error;
+  const auto folders = readers::outlook::ListFileFolders(path.toStdString(), &error);
+  if (!folders) {
+    session_.archive->channel().message(
+        "Outlook cannot be run", toRecordText(path) + " cannot be read as a personal folder file\r\n" + error);
+    return false;
+  }
+  if (folders->empty()) {
+    session_.archive->channel().message("Warning!", toRecordText(path) + " holds no mail folder with messages.");
+    return false;
+  }
+  outlookFolders_ = *folders;
+  setDirectory(path);
+  // Folders chosen in another file stay chosen only where this file has them.
+  QStringList kept;
+  for (const QString& c : chosen_)
+    for (const auto& f : outlookFolders_)
+      if (QString::fromStdString(f.path()) == c) kept << c;
+  setChosenFiles(kept);
+  return true;
+}
+
+void ImportWizard::chooseOutlookFolders() {
+  const QString file =
+      QFileDialog::getOpenFileName(this, "Select a personal folder file", fromRecordText(job_.importDir),
+                                   "Personal folder files (*.pst *.ost *.PST *.OST);;All files (*)");
+  if (file.isEmpty() || !setOutlookFile(file)) return;
+  OutlookFolderDialog dialog(file, outlookFolders_, chosen_, this);
+  if (dialog.exec() == QDialog::Accepted) setChosenFiles(dialog.chosenFolders());
+}
+
 void ImportWizard::chooseFiles() {
+  if (outlook()) {
+    chooseOutlookFolders();
+    return;
+  }
   DirectoryDialog dialog(job_.method, fromRecordText(job_.formatName), fromRecordText(job_.importDir),
                          fromRecordText(job_.maskList), chosen_, &session_.archive->channel(), this);
   if (dialog.exec() != QDialog::Accepted) return;
@@ -448,7 +496,7 @@ import::ImportJob ImportWizard::job() const {import::ImportJob j = job_;
 if (j.method == Method::Files) {
   std::vector<std::string> names;
   for (const QString& n : chosen_) names.push_back(toRecordText(n));
-  j.chosenList = import::joinList(names);
+  j.chosenList = import::joinList(names, outlook());
 }
 j.importMail = mailMsgs_->isChecked();
 j.importForum = forumMsgs_->isChecked();

@@ -11,6 +11,8 @@
 
 #include "app/thread_window.h"
 #include "import/import_job.h"
+#include "import/formats.h"
+#include "readers/outlook/pff_client.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -48,6 +50,11 @@ class ImportWizard : public ThreadWindow {
   void setDirectory(const QString& dir);
   void setMasks(const QString& masks);
   void setChosenFiles(const QStringList& names);
+  /// "Outlook Mail": reads the mail folders of the personal folder file at
+  /// `path` for the folder window and makes it the job's file; false (and
+  /// the cause shown) when it cannot be read or has no mail folder.
+  bool setOutlookFile(const QString& path);
+  const std::vector<readers::outlook::FolderEntry>& outlookFolders() const { return outlookFolders_; }
   /// Looks up the typed forum name; true when a catalogue entry starts with it.
   bool lookUpForum();
   /// Selects the Mail / Forum database of FOR:ID `id` (0: none).
@@ -81,6 +88,8 @@ class ImportWizard : public ThreadWindow {
   QWidget* buildForumPage();
   QWidget* buildTargetPage();
   void chooseFiles();
+  void chooseOutlookFolders();  // file picker, then the folder window
+  bool outlook() const { return job_.formatCode == import::kOutlookMail; }
   void loadDatabases();
   void showStep(Step s);
   void updateTexts();
@@ -104,7 +113,8 @@ class ImportWizard : public ThreadWindow {
   QLineEdit* masksEdit_;
   QCheckBox* allThreeFormats_;
   QLabel* summary_;
-  QStringList chosen_;
+  QStringList chosen_;  // chosen files, or "Outlook Mail" folders
+  std::vector<readers::outlook::FolderEntry> outlookFolders_;  // the folders of the chosen file
   // forum page
   QLineEdit* forumName_;
   QLabel* forumFound_;

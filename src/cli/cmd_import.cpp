@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "import/import_job.h"
 #include "import/import_process.h"
 #include "import/reader.h"
+#include "readers/outlook/pff_client.h"
 #include "store/access.h"
 #include "store/archive.h"
 #include "store/catalogue.h"
@@ -28,7 +30,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: vrnolt-cli import --format NAME [--method tree|dir|files] PATH... [--mail-db NAME]\n"
     "                         [--forum-db NAME] [--mail] [--forum] [--news] [--reimport]\n"
-    "                         [--topic NAME] [--save-batch]\n";
+    "                         [--topic NAME] [--save-batch]\n"
+    "       vrnolt-cli import --format \"Outlook Mail\" FILE.pst [--folder \"Parent::Folder\"]... --mail-db NAME\n"
+    "                         (every mail folder of the file when no --folder is given)\n";
 
 /// Draws the progress of the import on stderr when it is a terminal.
 class ProgressBar : public import::ImportListener {
@@ -57,6 +61,7 @@ class ProgressBar : public import::ImportListener {
 struct Arguments {
   std::string format, method, mailDb, forumDb, topic;
   std::vector<std::string> paths;
+  std::vector<std::string> folders;  // "Outlook Mail": the folders to import
   bool mail = false, forum = false, news = false, reimport = false, saveBatch = false;
 };
 
@@ -84,6 +89,8 @@ bool parse(const std::vector<std::string>& args, Arguments* out, std::string* er
       if (!value(&out->mailDb)) return false;
     } else if (a == "--forum-db") {
       if (!value(&out->forumDb)) return false;
+    } else if (a == "--folder") {
+      if (!value(&out->folders.emplace_back())) return false;
     } else if (a == "--topic") {
       if (!value(&out->topic)) return false;
     } else if (a == "--mail") {
@@ -124,6 +131,39 @@ uint32_t findTopic(store::Archive& a, uint32_t db, const std::string& name) {
   return found ? rec.id : 0;
 }
 
+/// "Outlook Mail": the job reads the named folders (all mail folders when
+/// none are named) of one personal folder file.
+int chooseOutlookFolders(const std::vector<std::string>& paths, const std::vector<std::string>& wanted,
+                         import::ImportJob& job) {
+  if (paths.size() != 1) return bad("\"Outlook Mail\" takes one PST or OST file");
+  std::string error;
+  const auto offered = readers::outlook::ListFileFolders(paths[0], &error);
+  if (!offered) {
+    std::fprintf(stderr, "vrnolt-cli import: %s cannot be read as a personal folder file: %s\n",
+                 paths[0].c_str(), error.c_str());
+    return kFailed;
+  }
+  std::vector<std::string> names;
+  for (const auto& f : *offered) names.push_back(f.path());
+  std::vector<std::string> chosen = wanted.empty() ? names : wanted;
+  for (const std::string& w : chosen)
+    if (std::find(names.begin(), names.end(), w) == names.end()) {
+      std::string list;
+      for (const auto& n : names) list += "  " + n + "\n";
+      std::fprintf(stderr, "vrnolt-cli import: %s has no mail folder \"%s\"; its mail folders are:\n%s",
+                   paths[0].c_str(), w.c_str(), list.empty() ? "  (none)\n" : list.c_str());
+      return kFailed;
+    }
+  if (chosen.empty()) {
+    std::fprintf(stderr, "vrnolt-cli import: %s holds no mail folder with messages\n", paths[0].c_str());
+    return kFailed;
+  }
+  job.method = import::SelectionMethod::Files;
+  job.importDir = paths[0];
+  job.chosenList = import::joinList(chosen, true);
+  return kOk;
+}
+
 int runImport(const Invocation& inv) {
   Arguments args;
   std::string error;
@@ -149,7 +189,11 @@ int runImport(const Invocation& inv) {
   std::vector<std::string> paths;
   for (const auto& p : args.paths) paths.push_back(fs::absolute(p, ec).lexically_normal().string());
   if (args.method.empty()) args.method = fs::is_directory(paths[0], ec) ? "tree" : "files";
-  if (args.method == "files") {
+  if (format->code == import::kOutlookMail) {
+    if (const int rc = chooseOutlookFolders(paths, args.folders, job); rc != kOk) return rc;
+  } else if (!args.folders.empty()) {
+    return bad("--folder is only for the format \"Outlook Mail\"");
+  } else if (args.method == "files") {
     job.method = import::SelectionMethod::Files;
     job.importDir = fs::path(paths[0]).parent_path().string();
     std::vector<std::string> names;

@@ -11,6 +11,7 @@
 #include "import/import_session.h"
 #include "import/reader.h"
 #include "import/target_mover.h"
+#include "readers/outlook/outlook_reader.h"
 #include "store/access.h"
 #include "store/archive.h"
 #include "store/date_serial.h"
@@ -160,7 +161,9 @@ void ImportProcess::Impl::nextDirectory() {
   if (job.method == SelectionMethod::Files) {
     for (const std::string& name : splitList(job.chosenList, outlook())) {
       SourceFile f;
-      f.path = (outlook() || name.front() == '/') ? name : joinPath(dir, name);
+      // An Outlook folder is read from the personal folder file the import
+      // directory names.
+      f.path = outlook() ? readers::outlook::SourcePath(dir, name) : name.front() == '/' ? name : joinPath(dir, name);
       files.push_back(std::move(f));
     }
   } else {

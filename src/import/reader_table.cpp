@@ -7,6 +7,7 @@
 #include "import/reader.h"
 #include "readers/cis/cis_reader.h"
 #include "readers/mbox/mbox_readers.h"
+#include "readers/outlook/pff_client.h"
 
 namespace vn::import {
 
@@ -25,6 +26,7 @@ bool registerBuiltInReaders() {
     registerReader(f->code,
                    [formatName = std::string(f->name)] { return readers::cis::MakeCisReader(formatName); });
   }
+  registerReader(kOutlookMail, readers::outlook::MakeOutlookReader);
   return true;
 }
 

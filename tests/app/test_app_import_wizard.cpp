@@ -3,6 +3,7 @@
 // both windows into a Mail database.
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QtTest>
@@ -13,6 +14,7 @@
 #include "app/import_wizard.h"
 #include "app/main_window.h"
 #include "app/numbered_event.h"
+#include "app/outlook_folder_dialog.h"
 #include "app/session.h"
 #include "app/startup.h"
 #include "import/formats.h"
@@ -82,9 +84,30 @@ class TestImportWizard : public QObject {
     w.goNext();
     QCOMPARE(w.step(), ImportWizard::ForumStep);
 
-    w.chooseFormat(import::kOutlookMail);  // no mail client here: refused, AUTOSIG stays
-    QVERIFY(f.channel.saw("Outlook Is Not Installed", "Outlook cannot be run"));
-    QCOMPARE(w.job().formatCode, uint8_t(1));
+    // "Outlook Mail": the mail folders of a personal folder file, picked in the folder window.
+    w.chooseFormat(import::kOutlookMail);
+    QCOMPARE(w.job().formatCode, import::kOutlookMail);
+    QVERIFY(w.job().method == import::SelectionMethod::Files);
+    const std::string bad = f.dir / "not-a.pst";
+    QVERIFY(QFile(QString::fromStdString(bad)).open(QIODevice::WriteOnly));
+    QVERIFY(!w.setOutlookFile(QString::fromStdString(bad)));
+    QVERIFY(f.channel.sawText("cannot be read as a personal folder file"));
+    const QString pst = QString(VN_TEST_DATA) + "/readers/outlook/sample1.pst";
+    QVERIFY(w.setOutlookFile(pst));
+    OutlookFolderDialog folders(pst, w.outlookFolders(), {});
+    QCOMPARE(folders.list()->count(), 1);
+    QCOMPARE(folders.list()->item(0)->text(), QString("Top of Outlook data file::Sample1  (1)"));
+    QVERIFY(folders.chosenFolders().isEmpty());
+    folders.list()->item(0)->setCheckState(Qt::Checked);
+    w.setChosenFiles(folders.chosenFolders());
+    QCOMPARE(w.job().chosenList, std::string("Top of Outlook data file::Sample1"));
+    QCOMPARE(w.job().importDir, pst.toStdString());
+    w.goNext();
+    QCOMPARE(w.step(), ImportWizard::TargetStep);
+    w.chooseFormat(1);  // back to files: the folders are gone
+    QVERIFY(w.job().chosenList.empty());
+    w.goBack();
+    QCOMPARE(w.step(), ImportWizard::ForumStep);
 
     w.showHelp();  // the page of the step
     auto* help = w.findChild<HelpWindow*>();
