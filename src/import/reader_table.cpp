@@ -5,6 +5,7 @@
 
 #include "import/formats.h"
 #include "import/reader.h"
+#include "readers/binary/binary_readers.h"
 #include "readers/mbox/mbox_readers.h"
 
 namespace vn::import {
@@ -18,6 +19,9 @@ bool registerBuiltInReaders() {
     registerReader(f->code,
                    [formatName = std::string(f->name)] { return readers::mbox::MakeMboxReader(formatName); });
   }
+  for (std::string_view name : readers::binary::kBinaryFormats)
+    if (const Format* f = findFormatByName(name))
+      registerReader(f->code, [n = std::string(name)] { return readers::binary::MakeBinaryReader(n); });
   return true;
 }
 
