@@ -10,8 +10,8 @@
 namespace vn::readers::binary {
 
 /// The formats these readers read.
-inline constexpr std::array<std::string_view, 4> kBinaryFormats{"Outlook Express 5 Mail", "Outlook Express 5 News",
-                                                                "Pegasus", "TheBat"};
+inline constexpr std::array<std::string_view, 6> kBinaryFormats{
+    "Outlook Express 5 Mail", "Outlook Express 5 News", "Pegasus", "TheBat", "AOL", "CompuServe 2000"};
 
 /// A new reader for the format (its name without trailing blanks), or null
 /// when the format is not one of kBinaryFormats.
