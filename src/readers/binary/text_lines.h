@@ -16,7 +16,10 @@
 namespace vn::readers::binary {
 
 /// Appends the lines of `text` to `out`. A last line without a line end is
-/// added too. At most `maxEntries` entries are added.
-void CutLines(std::string_view text, MessageLines& out, std::size_t maxEntries = 100'000);
+/// added too. At most `maxEntries` entries are added: the stored text is cut
+/// at 64,000 bytes, which even empty lines (two bytes each) fill with 32,000
+/// entries, so the default keeps every line that can reach the archive while
+/// a message of nothing but line ends cannot make the list huge.
+void CutLines(std::string_view text, MessageLines& out, std::size_t maxEntries = 40'000);
 
 }  // namespace vn::readers::binary
