@@ -12,8 +12,6 @@
 // message, so it holds no more than one message either. Run "read" in a
 // process of its own to see the reader's peak memory alone.
 
-#include <zlib.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +20,7 @@
 #include <string_view>
 
 #include "../tests/readers/binary_store_writers.h"
+#include "bench_random.h"
 #include "process_usage.h"
 #include "readers/binary/binary_readers.h"
 #include "readers/mbox/memory_context.h"
@@ -30,20 +29,7 @@ namespace {
 
 using namespace vn::test::binstore;
 
-class Random {
- public:
-  explicit Random(uint64_t state) : s_(state) {}
-  uint64_t next() {
-    uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  uint32_t below(uint32_t n) { return static_cast<uint32_t>(next() % n); }
-
- private:
-  uint64_t s_;
-};
+using vn::bench::Random;
 
 constexpr std::string_view kWords[] = {"the",  "archive", "message", "folder", "reply", "import", "mail",
                                        "from", "about",   "memory",  "disk",   "index", "search", "garden"};
@@ -85,14 +71,6 @@ std::string Message(Random& r, uint64_t n) {
   return m;
 }
 
-std::string Deflate(std::string_view text) {
-  uLongf size = compressBound(text.size());
-  std::string out(size, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()), text.size());
-  out.resize(size);
-  return out;
-}
-
 /// One message in the layout of `format`, to be written at file offset `at`.
 std::string Encode(std::string_view format, const std::string& m, uint64_t at) {
   if (format == "dbx") {
@@ -119,7 +97,8 @@ std::string FormatName(std::string_view format) {
   if (format == "pegasus") return "Pegasus";
   if (format == "thebat") return "TheBat";
   if (format == "aol") return "AOL";
-  std::fprintf(stderr, "unknown format %.*s (dbx, pegasus, thebat, aol)\n", int(format.size()), format.data());
+  std::fprintf(stderr, "unknown format %.*s (dbx, pegasus, thebat, aol)\n", int(format.size()),
+               format.data());
   std::exit(2);
 }
 
@@ -130,7 +109,7 @@ int Generate(std::string_view format, const std::string& path, uint64_t megabyte
     std::perror(path.c_str());
     return 1;
   }
-  std::string head = format == "dbx" ? std::string(0x24BC, '\0')
+  std::string head = format == "dbx"      ? std::string(0x24BC, '\0')
                      : format == "thebat" ? TheBatFileHeader()
                      : format == "aol"    ? AolFileHeader()
                                           : std::string("Inbox\0\0\0\0\0\0\r\n", 13);
@@ -166,10 +145,11 @@ int Read(std::string_view format, const std::string& path) {
   std::fseek(f, 0, SEEK_END);
   const double mb = std::ftell(f) / 1e6;
   std::fclose(f);
-  std::printf("%-8s %8.1f MB  %7u read  %5u skipped  %7zu calls  %6.2f s cpu  %6.2f s wall  %7.0f msg/s  "
-              "%6.1f MB/s  peak %ld KB\n",
-              std::string(format).c_str(), mb, c.read, c.skipped, calls, cpu, wall, c.read / cpu, mb / cpu,
-              vn::bench::peakKilobytes());
+  std::printf(
+      "%-8s %8.1f MB  %7u read  %5u skipped  %7zu calls  %6.2f s cpu  %6.2f s wall  %7.0f msg/s  "
+      "%6.1f MB/s  peak %ld KB\n",
+      std::string(format).c_str(), mb, c.read, c.skipped, calls, cpu, wall, c.read / cpu, mb / cpu,
+      vn::bench::peakKilobytes());
   return 0;
 }
 

@@ -12,7 +12,8 @@
 
 namespace vn::fuzz {
 
-inline int FuzzBinaryFamily(std::span<const std::string_view> formats, const uint8_t* data, std::size_t size) {
+inline int FuzzBinaryFamily(std::span<const std::string_view> formats, const uint8_t* data,
+                            std::size_t size) {
   if (size == 0) return 0;
   const std::string_view format = formats[data[0] % formats.size()];
   const std::string path = FuzzDir() + "/binary-input";

@@ -1,4 +1,5 @@
-// Fuzz target: random bytes read as a file of the binary mail-store reader of "Outlook Express 5 Mail", "Outlook Express 5 News".
+// Fuzz target: random bytes read as a file of the binary mail-store reader of "Outlook Express 5 Mail",
+// "Outlook Express 5 News".
 
 #include "binary_fuzz.h"
 

@@ -3,7 +3,6 @@
 // archive and checked field by field.
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 
@@ -27,14 +26,6 @@ const std::string kSent =
     "From: Archive Owner <owner@example.com>\r\nTo: Bob Jones <bob@example.net>\r\n"
     "Date: Wed, 4 Feb 2004 08:00:00 +0100\r\nSubject: Minutes\r\n\r\nAttached.\r\n";
 
-std::string Deflate(std::string_view text) {
-  uLongf size = compressBound(text.size());
-  std::string out(size, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()), text.size());
-  out.resize(size);
-  return out;
-}
-
 std::string FolderFile(std::string_view format) {
   if (format == "Outlook Express 5 Mail") {
     DbxFile f;
@@ -50,8 +41,7 @@ std::string FolderFile(std::string_view format) {
   in.str(5, "02/03/2004 10:20:30");
   out.str(6, "owner@example.com").str(7, "bob@example.net").str(10, "Minutes");
   out.str(5, "02/04/2004 08:00:00");
-  return AolFileHeader() +
-         AolRecord(in, {AolBlock(256, Deflate("<HTML>Bring a chair.<BR>Ann</HTML>"))}) +
+  return AolFileHeader() + AolRecord(in, {AolBlock(256, Deflate("<HTML>Bring a chair.<BR>Ann</HTML>"))}) +
          AolRecord(out, {AolBlock(0, "<HTML>Attached.</HTML>")});
 }
 
@@ -86,7 +76,8 @@ TEST_P(BinaryStoreImport, MailFolderIntoAFreshArchive) {
   EXPECT_EQ(fx.person("My Mail", in.pairId).address.view(), "ann@example.org");
   EXPECT_EQ(fx.person("My Mail", in.fromId).address.view(), "ann@example.org");
   EXPECT_EQ(fx.person("My Mail", in.toId).address.view(), "owner@example.com");
-  EXPECT_EQ(fx.text("My Mail", in.mailId), format == "CompuServe 2000" ? "Bring a chair.\r\nAnn" : "Bring a chair.\r\nAnn\r\n");
+  EXPECT_EQ(fx.text("My Mail", in.mailId),
+            format == "CompuServe 2000" ? "Bring a chair.\r\nAnn" : "Bring a chair.\r\nAnn\r\n");
 
   EXPECT_EQ(out.subject.view(), "Minutes");
   EXPECT_EQ(out.date, dateSerial(4, 2, 2004));
@@ -107,11 +98,13 @@ INSTANTIATE_TEST_SUITE_P(Formats, BinaryStoreImport,
 TEST(BinaryStoreImportNews, DbxNewsFolderMakesItsNewsgroup) {
   ImportFixture fx;
   DbxFile f;
-  f.add("From: Bob <bob@example.net>\r\nNewsgroups: comp.lang.c\r\nSubject: Pointers\r\n"
-        "Date: 3 Feb 2004 10:20:30 GMT\r\nMessage-ID: <p1@example.net>\r\n\r\nA question.\r\n");
-  f.add("From: Ann <ann@example.org>\r\nNewsgroups: comp.lang.c\r\nSubject: Re: Pointers\r\n"
-        "Date: 3 Feb 2004 11:00:00 GMT\r\nMessage-ID: <p2@example.net>\r\nReferences: <p1@example.net>\r\n\r\n"
-        "An answer.\r\n");
+  f.add(
+      "From: Bob <bob@example.net>\r\nNewsgroups: comp.lang.c\r\nSubject: Pointers\r\n"
+      "Date: 3 Feb 2004 10:20:30 GMT\r\nMessage-ID: <p1@example.net>\r\n\r\nA question.\r\n");
+  f.add(
+      "From: Ann <ann@example.org>\r\nNewsgroups: comp.lang.c\r\nSubject: Re: Pointers\r\n"
+      "Date: 3 Feb 2004 11:00:00 GMT\r\nMessage-ID: <p2@example.net>\r\nReferences: <p1@example.net>\r\n\r\n"
+      "An answer.\r\n");
   vn::test::writeFile(fx.input + "/news.dbx", f.bytes);
   ImportJob job = fx.job();
   chooseFormat(job, findFormatByName("Outlook Express 5 News")->code);

@@ -1,15 +1,15 @@
 // The reader of AOL and CompuServe 2000 filing cabinets on files built byte
 // by byte from the record and block layouts.
 
+#include "readers/binary/aol_reader.h"
+
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 #include <vector>
 
 #include "binary_store_writers.h"
 #include "mbox_support.h"
-#include "readers/binary/aol_reader.h"
 #include "readers/binary/binary_readers.h"
 #include "store/date_serial.h"
 #include "support/temp_dir.h"
@@ -19,16 +19,6 @@ namespace {
 
 using readers::MemoryReaderContext;
 using namespace binstore;
-
-std::string Deflate(std::string_view text) {
-  uLongf size = compressBound(text.size());
-  std::string out(size, '\0');
-  EXPECT_EQ(compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
-                     text.size()),
-            Z_OK);
-  out.resize(size);
-  return out;
-}
 
 MemoryReaderContext ReadCabinet(const std::string& bytes, std::string_view format = "AOL") {
   MemoryReaderContext c;
@@ -52,7 +42,9 @@ AolFields Fields(std::string_view subject) {
 
 TEST(AolReader, CompressedBodyWithLineBreaks) {
   const std::string file =
-      AolFileHeader() + AolRecord(Fields("Compressed"), {AolBlock(256, Deflate("<HTML><FONT SIZE=2>Hello<BR>\nWorld &lt;3&gt;</FONT></HTML>"))});
+      AolFileHeader() +
+      AolRecord(Fields("Compressed"),
+                {AolBlock(256, Deflate("<HTML><FONT SIZE=2>Hello<BR>\nWorld &lt;3&gt;</FONT></HTML>"))});
   for (const std::string_view format : {"AOL", "CompuServe 2000"}) {
     const auto c = ReadCabinet(file, format);
     ASSERT_EQ(c.messages.size(), 1u) << format;
@@ -72,19 +64,27 @@ TEST(AolReader, BlockKinds) {
     std::vector<std::string> blocks;
     std::string text;
   };
-  const std::string corrupt = Deflate("Some text that was stored") .substr(0, 6) + "\xFF\xFF\xFF\xFF\xFF";
+  const std::string corrupt = Deflate("Some text that was stored").substr(0, 6) + "\xFF\xFF\xFF\xFF\xFF";
   const Case cases[] = {
-      {"plain blocks joined", {AolBlock(0, "Plain "), AolBlock(0, "text=2C more=3D20here\r\nnext")},
+      {"plain blocks joined",
+       {AolBlock(0, "Plain "), AolBlock(0, "text=2C more=3D20here\r\nnext")},
        "Plain text, more here\r\nnext"},
-      {"corrupted stream", {AolBlock(256, corrupt)}, "WARNING! Compressed message text corrupted for this message!\r\n"},
+      {"corrupted stream",
+       {AolBlock(256, corrupt)},
+       "WARNING! Compressed message text corrupted for this message!\r\n"},
       {"two streams", {AolBlock(256, Deflate("first")), AolBlock(256, Deflate("second"))}, "firstsecond"},
       {"stream split over blocks",
        {AolBlock(256, Deflate("one stream").substr(0, 5)), AolBlock(256, Deflate("one stream").substr(5))},
        "one stream"},
-      {"quiet section", {AolBlock(257, ""), AolBlock(0, "hidden"), AolBlock(260, ""), AolBlock(0, "shown")}, "shown"},
+      {"quiet section",
+       {AolBlock(257, ""), AolBlock(0, "hidden"), AolBlock(260, ""), AolBlock(0, "shown")},
+       "shown"},
       {"skipped kinds", {AolBlock(1, "x"), AolBlock(0, "kept"), AolBlock(281, "y")}, "kept"},
-      {"unknown kind ends the body", {AolBlock(0, "before"), AolBlock(999, "z"), AolBlock(0, "after")}, "before"},
-      {"too long", {AolBlock(0, std::string(64'001, 'x')), AolBlock(0, "after")},
+      {"unknown kind ends the body",
+       {AolBlock(0, "before"), AolBlock(999, "z"), AolBlock(0, "after")},
+       "before"},
+      {"too long",
+       {AolBlock(0, std::string(64'001, 'x')), AolBlock(0, "after")},
        "Too long text (more than 64 kB)\r\nafter"},
   };
   for (const Case& k : cases) {
@@ -97,9 +97,10 @@ TEST(AolReader, BlockKinds) {
 TEST(AolReader, ForwardedMailShowsTheEmbeddedHeader) {
   AolFields inner;
   inner.str(5, "01/02/03 08:09:10").str(6, "Carl").str(7, "Ann Smith").str(10, "Original");
-  const auto c = ReadCabinet(AolFileHeader() + AolRecord(Fields("Fwd: Original"), {AolBlock(0, "See below."),
-                                                                                   AolBlock(258, inner.bytes),
-                                                                                   AolBlock(0, "The old text")}));
+  const auto c =
+      ReadCabinet(AolFileHeader() +
+                  AolRecord(Fields("Fwd: Original"), {AolBlock(0, "See below."), AolBlock(258, inner.bytes),
+                                                      AolBlock(0, "The old text")}));
   ASSERT_EQ(c.messages.size(), 1u);
   EXPECT_EQ(c.messages[0].text,
             "See below.\r\nDate: 01/02/03 08:09:10\r\nFrom: Carl\r\nTo: Ann Smith\r\nSubject: Original\r\n"
@@ -151,12 +152,13 @@ TEST(AolReader, RecordsThatAreNoMailOrAreDamaged) {
   const Case cases[] = {
       {"A is 117", AolFileHeader() + AolRecord(Fields("x"), {}, 117, 100) + good, 1, 0},
       {"B above A", AolFileHeader() + AolRecord(Fields("x"), {}, 100, 101) + good, 1, 0},
-      {"unknown tag abandons the record", AolFileHeader() + AolRecord(unknownTag, {AolBlock(0, "y")}) + good, 1, 1},
+      {"unknown tag abandons the record", AolFileHeader() + AolRecord(unknownTag, {AolBlock(0, "y")}) + good,
+       1, 1},
       {"record cut off by the end of the file", AolFileHeader() + good + good.substr(0, 30), 1, 1},
       {"no signature", "AOLVM101" + AolFileHeader().substr(8) + good, 0, 0},
       {"value at 16 not below the size", AolFileHeader(1'000'000) + good, 0, 0},
-      {"block length past the end", AolFileHeader() + AolRecord(Fields("Cut"), {AolBlock(0, "short").substr(0, 30)}),
-       1, 0},
+      {"block length past the end",
+       AolFileHeader() + AolRecord(Fields("Cut"), {AolBlock(0, "short").substr(0, 30)}), 1, 0},
   };
   for (const Case& k : cases) {
     const auto c = ReadCabinet(k.file);

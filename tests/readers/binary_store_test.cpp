@@ -93,7 +93,9 @@ TEST(DbxReader, MailNeedsThreeOfTheFourHeaderKinds) {
   DbxFile f;
   f.add("From: ann@example.org\r\nDate: 3 Feb 2004 10:20:30\r\nSubject: no receiver\r\n\r\nText\r\n");
   f.add("From: ann@example.org\r\nSubject: only two\r\n\r\nText\r\n");
-  f.add("From: ann@example.org\r\nNewsgroups: comp.lang.c\r\nDate: 3 Feb 2004 10:20:30\r\nSubject: news\r\n\r\nx\r\n");
+  f.add(
+      "From: ann@example.org\r\nNewsgroups: comp.lang.c\r\nDate: 3 Feb 2004 10:20:30\r\nSubject: "
+      "news\r\n\r\nx\r\n");
   const auto c = ReadBytes("Outlook Express 5 Mail", f.bytes);
   EXPECT_EQ(Subjects(c), std::vector<std::string>{"no receiver"});
   EXPECT_EQ(c.skipped, 2u);
@@ -101,8 +103,9 @@ TEST(DbxReader, MailNeedsThreeOfTheFourHeaderKinds) {
 
 TEST(DbxReader, NewsFolderTakesOnlyNewsgroupMessages) {
   DbxFile f;
-  f.add("From: Bob <bob@example.net>\r\nNewsgroups: comp.lang.c\r\nSubject: Pointers\r\n"
-        "Date: 3 Feb 2004 10:20:30 GMT\r\nMessage-ID: <p1@example.net>\r\n\r\nA question.\r\n");
+  f.add(
+      "From: Bob <bob@example.net>\r\nNewsgroups: comp.lang.c\r\nSubject: Pointers\r\n"
+      "Date: 3 Feb 2004 10:20:30 GMT\r\nMessage-ID: <p1@example.net>\r\n\r\nA question.\r\n");
   f.add("From: Bob <bob@example.net>\r\nTo: me@example.com\r\nSubject: Private\r\n\r\nA mail.\r\n");
   const auto c = ReadBytes("Outlook Express 5 News", f.bytes);
   ASSERT_EQ(Subjects(c), std::vector<std::string>{"Pointers"});
@@ -114,10 +117,11 @@ TEST(DbxReader, NewsFolderTakesOnlyNewsgroupMessages) {
 
 TEST(DbxReader, MultipartMailKeepsItsTextPart) {
   DbxFile f;
-  f.add("From: ann@example.org\r\nTo: me@example.com\r\nSubject: Parts\r\n"
-        "Content-Type: multipart/alternative; boundary=\"XX\"\r\n\r\n"
-        "--XX\r\nContent-Type: text/plain\r\n\r\nPlain words.\r\n"
-        "--XX\r\nContent-Type: text/html\r\n\r\n<p>Html words.</p>\r\n--XX--\r\n");
+  f.add(
+      "From: ann@example.org\r\nTo: me@example.com\r\nSubject: Parts\r\n"
+      "Content-Type: multipart/alternative; boundary=\"XX\"\r\n\r\n"
+      "--XX\r\nContent-Type: text/plain\r\n\r\nPlain words.\r\n"
+      "--XX\r\nContent-Type: text/html\r\n\r\n<p>Html words.</p>\r\n--XX--\r\n");
   const auto c = ReadBytes("Outlook Express 5 Mail", f.bytes);
   ASSERT_EQ(c.messages.size(), 1u);
   EXPECT_NE(c.messages[0].text.find("Plain words."), std::string::npos) << c.messages[0].text;
@@ -173,7 +177,8 @@ TEST(DbxReader, InterleavedChainsAreBothRead) {
 TEST(DbxReader, LongMessageIsCutAndForeignFilesGiveNothing) {
   DbxFile f;
   std::string big = Mail("Big", "");
-  for (int i = 0; i < 3000; ++i) big += "A line of text that goes on for a while, number " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 3000; ++i)
+    big += "A line of text that goes on for a while, number " + std::to_string(i) + "\r\n";
   f.add(big);
   f.add(Mail("Small"));
   auto c = ReadBytes("Outlook Express 5 Mail", f.bytes);
@@ -181,7 +186,8 @@ TEST(DbxReader, LongMessageIsCutAndForeignFilesGiveNothing) {
   EXPECT_LE(c.messages[0].text.size(), 64'000u);
   EXPECT_GT(c.messages[0].text.size(), 60'000u);
 
-  for (const std::string& foreign : {std::string(), std::string(5000, '\xFF'), f.bytes.substr(0, 0x200 + 20)}) {
+  for (const std::string& foreign :
+       {std::string(), std::string(5000, '\xFF'), f.bytes.substr(0, 0x200 + 20)}) {
     c = ReadBytes("Outlook Express 5 Mail", foreign);
     EXPECT_TRUE(c.messages.empty());
   }
@@ -217,8 +223,9 @@ TEST(PegasusReader, FileWithoutHeaderLineGivesNothing) {
 
 TEST(TheBatReader, MessagesFollowTheirHeaders) {
   const std::string file = TheBatFileHeader() + TheBatMessage(Mail("One", "First body\r\n")) +
-                           TheBatMessage("From: me@example.com\r\nTo: Bob <bob@example.net>\r\nSubject: Two\r\n"
-                                         "Date: 4 Mar 2005 08:00:00\r\n\r\nSecond body\r\n");
+                           TheBatMessage(
+                               "From: me@example.com\r\nTo: Bob <bob@example.net>\r\nSubject: Two\r\n"
+                               "Date: 4 Mar 2005 08:00:00\r\n\r\nSecond body\r\n");
   const auto c = ReadBytes("TheBat", file);
   ASSERT_EQ(Subjects(c), (std::vector<std::string>{"One", "Two"}));
   EXPECT_EQ(c.messages[0].text, "First body\r\n");
@@ -238,14 +245,22 @@ TEST(TheBatReader, DamagedFiles) {
   };
   const Case cases[] = {
       {"wrong file magic", TheBatFileHeader(0x19790621) + one, {}, 0},
-      {"data length past the end", TheBatFileHeader() + one + TheBatMessage(Mail("Last", "cut"), 1'000'000),
-       {"One", "Last"}, 0},
-      {"bad message magic skips to the next record", TheBatFileHeader() + one + "garbage!" + two, {"One", "Two"},
+      {"data length past the end",
+       TheBatFileHeader() + one + TheBatMessage(Mail("Last", "cut"), 1'000'000),
+       {"One", "Last"},
        0},
-      {"broken magic of a header", TheBatFileHeader() + one + TheBatMessage(Mail("Lost"), -1, 0x19700922) + two,
-       {"One", "Two"}, 0},
-      {"no empty line in the data", TheBatFileHeader() + TheBatMessage("Subject: none\r\nFrom: a@b.c") + two,
-       {"Two"}, 1},
+      {"bad message magic skips to the next record",
+       TheBatFileHeader() + one + "garbage!" + two,
+       {"One", "Two"},
+       0},
+      {"broken magic of a header",
+       TheBatFileHeader() + one + TheBatMessage(Mail("Lost"), -1, 0x19700922) + two,
+       {"One", "Two"},
+       0},
+      {"no empty line in the data",
+       TheBatFileHeader() + TheBatMessage("Subject: none\r\nFrom: a@b.c") + two,
+       {"Two"},
+       1},
       {"file ends inside a header", TheBatFileHeader() + one + two.substr(0, 30), {"One"}, 0},
   };
   for (const Case& k : cases) {

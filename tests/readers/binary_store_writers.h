@@ -3,6 +3,8 @@
 // fuzz seeds and the benchmark: DBX data blocks, TheBat file and message
 // headers, and AOL filing-cabinet records and body blocks.
 
+#include <zlib.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,8 +24,8 @@ inline void AddLe(std::string& s, uint64_t v, int bytes) {
 
 /// Writes one block at `at`: the 16-byte header and `data` (padded to the
 /// body size with zeros). `self` is the offset the header names.
-inline void DbxBlock(std::string& file, uint64_t at, std::string_view data, uint32_t next, uint32_t bodySize = 512,
-                     int64_t self = -1) {
+inline void DbxBlock(std::string& file, uint64_t at, std::string_view data, uint32_t next,
+                     uint32_t bodySize = 512, int64_t self = -1) {
   PutLe(file, at, self < 0 ? at : static_cast<uint64_t>(self), 4);
   PutLe(file, at + 4, bodySize, 4);
   PutLe(file, at + 8, data.size(), 4);
@@ -67,7 +69,8 @@ inline std::string TheBatFileHeader(uint32_t magic = 0x19790620) {
 
 /// One message: the 48-byte header and the data. `dataLength` overrides the
 /// length written at offset 36.
-inline std::string TheBatMessage(std::string_view data, int64_t dataLength = -1, uint32_t magic = 0x19700921) {
+inline std::string TheBatMessage(std::string_view data, int64_t dataLength = -1,
+                                 uint32_t magic = 0x19700921) {
   std::string s;
   AddLe(s, magic, 4);
   AddLe(s, 48, 2);
@@ -111,8 +114,8 @@ inline std::string AolBlock(uint16_t kind, std::string_view data) {
 
 /// A message record: "RS", two zero bytes, A, "AOLH", B, field 1 and the
 /// fields given, then the blocks (field 2 announces their number).
-inline std::string AolRecord(const AolFields& fields, const std::vector<std::string>& blocks, uint32_t a = 200,
-                             uint32_t b = 100) {
+inline std::string AolRecord(const AolFields& fields, const std::vector<std::string>& blocks,
+                             uint32_t a = 200, uint32_t b = 100) {
   std::string s = std::string("RS\0\0", 4);
   AddLe(s, a, 4);
   s += "AOLH";
@@ -122,6 +125,17 @@ inline std::string AolRecord(const AolFields& fields, const std::vector<std::str
   s += head.bytes + fields.bytes;
   for (const std::string& blk : blocks) s += blk;
   return s;
+}
+
+/// `text` as one zlib stream, as the compressed body blocks hold it.
+inline std::string Deflate(std::string_view text) {
+  uLongf size = compressBound(text.size());
+  std::string out(size, '\0');
+  if (compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+               text.size()) != Z_OK)
+    return {};
+  out.resize(size);
+  return out;
 }
 
 /// The file signature and a first record area of 32 bytes.

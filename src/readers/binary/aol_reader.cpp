@@ -27,7 +27,17 @@ constexpr std::array<std::string_view, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "
 constexpr uint32_t kPlain = 0, kCompressed = 256, kQuietBegin = 257, kEmbedded = 258, kQuietEnd = 260;
 bool SkippedKind(uint32_t kind) {
   switch (kind) {
-    case 1: case 3: case 4: case 5: case 261: case 270: case 272: case 273: case 275: case 276: case 281:
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 261:
+    case 270:
+    case 272:
+    case 273:
+    case 275:
+    case 276:
+    case 281:
       return true;
     default:
       return false;
@@ -37,7 +47,8 @@ bool SkippedKind(uint32_t kind) {
 /// Reads fields and numbers of a record from the file, never past `end`.
 class Cursor {
  public:
-  Cursor(const ByteFile& file, uint64_t at, uint64_t end) : file_(file), at_(at), end_(std::min(end, file.size())) {}
+  Cursor(const ByteFile& file, uint64_t at, uint64_t end)
+      : file_(file), at_(at), end_(std::min(end, file.size())) {}
 
   bool ok() const { return ok_; }
   uint64_t at() const { return at_; }
@@ -45,7 +56,8 @@ class Cursor {
   bool ahead(std::string_view mark) const {
     if (end_ - std::min(end_, at_) < mark.size()) return false;
     std::array<char, 8> b{};
-    return file_.read(at_, b.data(), mark.size()) == mark.size() && std::string_view(b.data(), mark.size()) == mark;
+    return file_.read(at_, b.data(), mark.size()) == mark.size() &&
+           std::string_view(b.data(), mark.size()) == mark;
   }
   uint32_t num(int bytes) {
     std::array<char, 4> b{};
@@ -107,20 +119,49 @@ bool ReadFields(Cursor& c, Header& h) {
     const Field f = ReadField(c);
     if (!c.ok()) return false;
     switch (f.tag) {
-      case 2: h.blocks = f.value; break;
-      case 5: h.date = c.text(f.value, 50); break;
-      case 6: h.sender = c.text(f.value, 100); break;
-      case 7: h.receiver = c.text(f.value, 100); break;
-      case 10: h.subject = c.text(f.value, 100); break;
-      case 11: case 17: {
+      case 2:
+        h.blocks = f.value;
+        break;
+      case 5:
+        h.date = c.text(f.value, 50);
+        break;
+      case 6:
+        h.sender = c.text(f.value, 100);
+        break;
+      case 7:
+        h.receiver = c.text(f.value, 100);
+        break;
+      case 10:
+        h.subject = c.text(f.value, 100);
+        break;
+      case 11:
+      case 17: {
         std::string r = c.text(f.value, 100);
         if (h.otherReceiver.empty()) h.otherReceiver = std::move(r);
         break;
       }
-      case 16: c.text(f.value, 0); break;
-      case 24: h.seconds = f.value; h.hasSeconds = true; break;
-      case 1: case 3: case 4: case 8: case 9: case 12: case 13: case 14: case 15:
-      case 18: case 19: case 20: case 21: case 22: case 23:
+      case 16:
+        c.text(f.value, 0);
+        break;
+      case 24:
+        h.seconds = f.value;
+        h.hasSeconds = true;
+        break;
+      case 1:
+      case 3:
+      case 4:
+      case 8:
+      case 9:
+      case 12:
+      case 13:
+      case 14:
+      case 15:
+      case 18:
+      case 19:
+      case 20:
+      case 21:
+      case 22:
+      case 23:
         break;
       default:
         return false;
@@ -146,7 +187,8 @@ std::string TimeText(const Header& h) {
   const std::size_t b1 = h.date.find(' ');
   if (b1 != std::string::npos) {
     const std::size_t b2 = h.date.find(' ', b1 + 1);
-    const std::string_view t = Trim(std::string_view(h.date).substr(b1 + 1, b2 == std::string::npos ? b2 : b2 - b1 - 1));
+    const std::string_view t =
+        Trim(std::string_view(h.date).substr(b1 + 1, b2 == std::string::npos ? b2 : b2 - b1 - 1));
     if (!t.empty()) return std::string(t);
   }
   if (UsableSeconds(h)) {
@@ -379,7 +421,8 @@ bool AolReader::readRecord(ReaderContext& context, uint64_t at) {
     } else if (kind.value == kCompressed) {
       flushText();
       std::array<char, 2> magic{};
-      const bool newStream = file_.read(dataAt, magic.data(), 2) == 2 && magic[0] == '\x78' && magic[1] == '\x9C';
+      const bool newStream =
+          file_.read(dataAt, magic.data(), 2) == 2 && magic[0] == '\x78' && magic[1] == '\x9C';
       if (newStream) {
         flushCompressed();
         dropStream = false;

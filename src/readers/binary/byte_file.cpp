@@ -44,7 +44,8 @@ std::size_t ByteFile::read(uint64_t offset, void* out, std::size_t n) const {
   n = static_cast<std::size_t>(std::min<uint64_t>(n, size_ - offset));
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t got = ::pread(fd_, static_cast<char*>(out) + done, n - done, static_cast<off_t>(offset + done));
+    const ssize_t got =
+        ::pread(fd_, static_cast<char*>(out) + done, n - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       ok_ = false;  // the file shrank under us or the device failed

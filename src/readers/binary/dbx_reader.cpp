@@ -148,8 +148,8 @@ void DbxReader::handleMessage(ReaderContext& context) {
     return;
   }
   if (!h.boundary.empty())
-    h.bodyKind = SelectMimePart(lines_, h.boundary, h.firstBodyLine, lines_.size()) ? BodyKind::Html
-                                                                                     : BodyKind::Plain;
+    h.bodyKind =
+        SelectMimePart(lines_, h.boundary, h.firstBodyLine, lines_.size()) ? BodyKind::Html : BodyKind::Plain;
   mbox::WriteMail(context, h.fields, mbox::MessageBody{lines_, h.firstBodyLine, h.bodyKind}, false);
 }
 
