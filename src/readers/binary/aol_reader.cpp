@@ -47,28 +47,25 @@ bool SkippedKind(uint32_t kind) {
 /// Reads fields and numbers of a record from the file, never past `end`.
 class Cursor {
  public:
-  Cursor(const ByteFile& file, uint64_t at, uint64_t end)
+  Cursor(ByteFile& file, uint64_t at, uint64_t end)
       : file_(file), at_(at), end_(std::min(end, file.size())) {}
 
   bool ok() const { return ok_; }
   uint64_t at() const { return at_; }
   bool atEnd() const { return at_ >= end_; }
-  bool ahead(std::string_view mark) const {
-    if (end_ - std::min(end_, at_) < mark.size()) return false;
-    std::array<char, 8> b{};
-    return file_.read(at_, b.data(), mark.size()) == mark.size() &&
-           std::string_view(b.data(), mark.size()) == mark;
+  bool ahead(std::string_view mark) {
+    return end_ - std::min(end_, at_) >= mark.size() && file_.view(at_, mark.size()) == mark;
   }
   uint32_t num(int bytes) {
-    std::array<char, 4> b{};
-    if (!ok_ || end_ - std::min(end_, at_) < static_cast<uint64_t>(bytes) ||
-        file_.read(at_, b.data(), bytes) != static_cast<std::size_t>(bytes)) {
+    const std::string_view b = ok_ && end_ - std::min(end_, at_) >= static_cast<uint64_t>(bytes)
+                                   ? file_.view(at_, static_cast<std::size_t>(bytes))
+                                   : std::string_view();
+    if (b.size() != static_cast<std::size_t>(bytes)) {
       ok_ = false;
       return 0;
     }
     at_ += bytes;
-    const std::string_view s(b.data(), b.size());
-    return bytes == 1 ? static_cast<unsigned char>(b[0]) : bytes == 2 ? Le16(s, 0) : Le32(s, 0);
+    return bytes == 1 ? static_cast<unsigned char>(b[0]) : bytes == 2 ? Le16(b, 0) : Le32(b, 0);
   }
   void skip(uint64_t n) {
     if (end_ - std::min(end_, at_) < n) ok_ = false;
@@ -87,7 +84,7 @@ class Cursor {
   }
 
  private:
-  const ByteFile& file_;
+  ByteFile& file_;
   uint64_t at_, end_;
   bool ok_ = true;
 };
@@ -258,6 +255,13 @@ int32_t AolTextDate(std::string_view text, uint8_t order) {
   return dateSerial(day, month, year);
 }
 
+/// The characters that may start a rule of CutAolLines.
+constexpr std::array<bool, 256> kRuleStart = [] {
+  std::array<bool, 256> t{};
+  for (const unsigned char c : std::string_view("\r\x7F<?=&")) t[c] = true;
+  return t;
+}();
+
 void CutAolLines(std::string_view s, MessageLines& out) {
   std::string line;
   line.reserve(MessageLine::kWidth);
@@ -299,8 +303,10 @@ void CutAolLines(std::string_view s, MessageLines& out) {
       put(' ');
       i += 6;
     } else {
-      put(rest[0]);
-      ++i;
+      // A run of plain characters up to the next one that may start a rule.
+      do {
+        put(s[i]);
+      } while (++i < s.size() && !kRuleStart[static_cast<unsigned char>(s[i])]);
     }
   }
   if (!line.empty()) out.addLine(line);
@@ -318,7 +324,7 @@ bool AolReader::begin(ReaderContext&) {
 bool AolReader::next(ReaderContext& context) {
   uint64_t budget = kScanSlice;
   while (file_.remaining(pos_) >= 16) {
-    const std::string_view v = file_.view(pos_, ByteFile::kBuffer);
+    const std::string_view v = file_.window(pos_, 16);
     const std::size_t hit = v.find(kRecordMark);
     if (hit == std::string_view::npos || v.size() - hit < 12) {
       // Keep the last bytes of the buffer: a mark may straddle its end.
@@ -345,15 +351,14 @@ void AolReader::flushText() {
 
 void AolReader::flushCompressed() {
   if (compressed_.empty()) return;
-  inflated_.resize(kBuffer);
+  if (inflated_.size() < kBuffer) inflated_.resize(kBuffer);
   uLongf size = kBuffer;
   const int rc = uncompress(reinterpret_cast<Bytef*>(inflated_.data()), &size,
                             reinterpret_cast<const Bytef*>(compressed_.data()), compressed_.size());
   compressed_.clear();
   switch (rc) {
     case Z_OK:
-      inflated_.resize(size);
-      CutAolLines(inflated_, lines_);
+      CutAolLines(std::string_view(inflated_).substr(0, size), lines_);
       return;
     case Z_DATA_ERROR:
       AddBodyLine(lines_, "WARNING! Compressed message text corrupted for this message!");

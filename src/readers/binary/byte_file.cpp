@@ -66,17 +66,19 @@ std::size_t ByteFile::append(uint64_t offset, std::size_t n, std::string& out) c
   return got;
 }
 
-std::string_view ByteFile::view(uint64_t offset, std::size_t n) {
-  n = std::min(n, kBuffer);
-  if (offset < bufStart_ || offset + n > bufStart_ + bufLen_) {
-    // Refill from `offset` on, unless the file ends before the wanted bytes
-    // and the buffer already holds all there is.
+std::string_view ByteFile::window(uint64_t offset, std::size_t atLeast) {
+  atLeast = std::min(atLeast, kBuffer);
+  if (offset < bufStart_ || offset + atLeast > bufStart_ + bufLen_) {
     bufStart_ = offset;
     bufLen_ = read(offset, buf_.data(), kBuffer);
   }
   const std::size_t at = static_cast<std::size_t>(offset - bufStart_);
   if (at >= bufLen_) return {};
-  return std::string_view(buf_.data() + at, std::min(n, bufLen_ - at));
+  return std::string_view(buf_.data() + at, bufLen_ - at);
+}
+
+std::string_view ByteFile::view(uint64_t offset, std::size_t n) {
+  return window(offset, n).substr(0, n);
 }
 
 }  // namespace vn::readers::binary

@@ -39,6 +39,10 @@ class ByteFile {
   /// shorter at the end of the file or after a read error. The view is valid
   /// until the next call of view().
   std::string_view view(uint64_t offset, std::size_t n);
+  /// Everything the scan buffer holds from `offset` on, refilled only when
+  /// it holds fewer than `atLeast` bytes there (atLeast at most kBuffer); for
+  /// searches that move through the file a buffer at a time.
+  std::string_view window(uint64_t offset, std::size_t atLeast);
 
   /// Copies up to `n` bytes at `offset` into `out`; returns the number copied
   /// (short at the end of the file or after a read error).

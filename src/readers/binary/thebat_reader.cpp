@@ -39,7 +39,7 @@ bool TheBatReader::resync() {
   uint64_t at = pos_ + 1;
   uint32_t headerLength = 0, dataLength = 0;
   while (file_.remaining(at) >= kMessageHeader) {
-    const std::string_view v = file_.view(at, ByteFile::kBuffer);
+    const std::string_view v = file_.window(at, kMessageHeader);
     const std::string_view magic(kMagicBytes.data(), kMagicBytes.size());
     const std::size_t hit = v.find(magic);
     if (hit == std::string_view::npos) {
