@@ -73,7 +73,7 @@ int32_t AolTextDate(std::string_view text, uint8_t order);
 class AolReader : public BinaryReader {
  public:
   static constexpr std::size_t kBuffer = 64'000;
-  static constexpr uint64_t kScanSlice = 4 * 1024 * 1024;
+  static constexpr uint64_t kScanSlice = 256 * 1024;
 
  protected:
   bool begin(ReaderContext& context) override;

@@ -72,7 +72,7 @@ class DbxReader : public BinaryReader {
   static constexpr uint32_t kBlock = kBlockHeader + kBlockBody;  // 528
   static constexpr std::size_t kMaxText = 64'000;
   /// File positions tested per step when no message starts among them.
-  static constexpr uint64_t kScanSlice = 4 * 1024 * 1024;
+  static constexpr uint64_t kScanSlice = 256 * 1024;
 
   /// The header of one block as it stands in the file.
   struct BlockHeader {

@@ -29,17 +29,29 @@ bool PegasusReader::separatorHere() const {
   return w.peek() == kCtrlZ && (w.previous() == '\n' || w.previous() == '\r');
 }
 
-bool PegasusReader::begin(ReaderContext&, const std::string&) {
+bool PegasusReader::findFirstMessage() {
   scan::ScanWindow& w = scanner_.window();
-  while (!w.atEnd()) {
+  for (uint64_t budget = kSearchSlice; budget > 0 && !w.atEnd(); --budget) {
     const int before = w.previous();
-    if ((before == -1 || before == '\n' || before == 0) && IsHeaderLine(LineOf(w.ahead(400)))) return true;
+    if ((before == -1 || before == '\n' || before == 0) && IsHeaderLine(LineOf(w.ahead(400)))) {
+      searching_ = false;
+      return true;
+    }
     scanner_.skip();
   }
-  return false;  // no header line anywhere: no message
+  return false;
+}
+
+bool PegasusReader::begin(ReaderContext&, const std::string&) {
+  searching_ = true;
+  return true;
 }
 
 bool PegasusReader::readMessage(ReaderContext& context) {
+  // The first message starts at the first header line; the search for it
+  // goes a slice at a time, so a large file without one keeps the import
+  // responsive.
+  if (searching_ && !findFirstMessage()) return !scanner_.atEnd();
   if (scanner_.atEnd()) return false;
   const scan::StopSet stops = scan::StopSet().add(static_cast<unsigned char>(kCtrlZ));
   lines_.clear();

@@ -39,6 +39,12 @@ class PegasusReader : public mbox::MboxReader {
  private:
   /// True at a Ctrl-Z right after a line end.
   bool separatorHere() const;
+  /// Looks for the first header line for at most kSearchSlice bytes; true
+  /// when the scan stands at it.
+  bool findFirstMessage();
+
+  static constexpr uint64_t kSearchSlice = 256 * 1024;
+  bool searching_ = true;
 };
 
 }  // namespace vn::readers::binary
