@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,34 @@ TEST(TheBatReader, DamagedFiles) {
     EXPECT_EQ(Subjects(c), k.subjects) << k.name;
     EXPECT_EQ(c.skipped, k.skipped) << k.name;
   }
+}
+
+// The seed inputs of the binary readers' fuzz targets (a byte that picks the
+// format of the family, then the file) are read by their own reader, so the
+// fuzzing starts from files that reach the chained and compressed paths;
+// every other binary reader finishes on them within the text limit.
+TEST(BinaryReaders, FuzzSeedsAreReadByTheirOwnReader) {
+  const std::vector<std::pair<std::string, std::vector<std::string_view>>> families{
+      {"dbx-", {"Outlook Express 5 Mail", "Outlook Express 5 News"}},
+      {"pegasus", {"Pegasus"}},
+      {"thebat", {"TheBat"}},
+      {"aol-", {"AOL", "CompuServe 2000"}}};
+  int seeds = 0;
+  for (const auto& e : std::filesystem::directory_iterator(std::string(VN_TEST_DATA) + "/readers/fuzz")) {
+    const std::string name = e.path().filename().string();
+    const std::string bytes = readFile(e.path().string());
+    if (bytes.empty()) continue;
+    for (const auto& [prefix, family] : families) {
+      if (!name.starts_with(prefix)) continue;
+      ++seeds;
+      const std::string_view own = family[static_cast<unsigned char>(bytes[0]) % family.size()];
+      EXPECT_GE(ReadBytes(own, bytes.substr(1)).read, 1u) << name;
+    }
+    for (const std::string_view format : readers::binary::kBinaryFormats)
+      for (const auto& m : ReadBytes(format, bytes.substr(1)).messages)
+        EXPECT_LE(m.text.size(), 64'000u) << name << " " << format;
+  }
+  EXPECT_EQ(seeds, 5);
 }
 
 }  // namespace
