@@ -316,9 +316,7 @@ bool AolReader::begin(ReaderContext&) {
   std::array<char, 20> head{};
   if (file_.read(0, head.data(), head.size()) != head.size()) return false;
   const std::string_view h(head.data(), head.size());
-  if (!h.starts_with(kSignature) || Le32(h, 16) >= file_.size()) return false;
-  pos_ = 0;
-  return true;
+  return h.starts_with(kSignature) && Le32(h, 16) < file_.size();
 }
 
 bool AolReader::next(ReaderContext& context) {

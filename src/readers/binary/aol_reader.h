@@ -78,8 +78,6 @@ class AolReader : public BinaryReader {
  protected:
   bool begin(ReaderContext& context) override;
   bool next(ReaderContext& context) override;
-  uint64_t position() const override { return pos_; }
-  void reset() override { pos_ = 0; }
 
  private:
   /// Reads the record at `at`. False when it is no mail (and nothing is
@@ -88,7 +86,6 @@ class AolReader : public BinaryReader {
   void flushText();
   void flushCompressed();
 
-  uint64_t pos_ = 0;
   std::string text_, compressed_, inflated_;
   MessageLines lines_;
 };

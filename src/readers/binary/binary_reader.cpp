@@ -14,6 +14,7 @@ bool BinaryReader::finish(ReaderContext& context, const std::string& path, uint6
                                            "\r\nThe messages read before the fault are kept.");
   progress = file_.size();
   file_.close();
+  pos_ = 0;
   reset();
   return true;
 }
@@ -21,6 +22,7 @@ bool BinaryReader::finish(ReaderContext& context, const std::string& path, uint6
 bool BinaryReader::step(ReaderContext& context, uint8_t& phase, const std::string& path, uint64_t& progress) {
   if (phase == 0) {
     progress = 0;
+    pos_ = 0;
     reset();
     if (!file_.open(path)) {
       const int error = errno;
@@ -34,7 +36,7 @@ bool BinaryReader::step(ReaderContext& context, uint8_t& phase, const std::strin
   }
   for (uint32_t n = std::max<uint32_t>(1, context.options().recordsPerStep); n > 0; --n)
     if (!next(context) || !file_.readOk()) return finish(context, path, progress);
-  progress = std::min(position(), file_.size());
+  progress = std::min(pos_, file_.size());
   return false;
 }
 

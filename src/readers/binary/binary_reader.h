@@ -25,8 +25,6 @@ class BinaryReader : public ReaderStep {
   /// Handles the next message, or scans on for a bounded number of bytes
   /// without finding one. False when the file is finished.
   virtual bool next(ReaderContext& context) = 0;
-  /// How far into the file the reader is (bytes).
-  virtual uint64_t position() const = 0;
   /// Called when a file is done or abandoned; drops per-file state.
   virtual void reset() {}
 
@@ -35,6 +33,7 @@ class BinaryReader : public ReaderStep {
   }
 
   ByteFile file_;
+  uint64_t pos_ = 0;  // how far into the file the reader is (0-based offset)
 
  private:
   bool finish(ReaderContext& context, const std::string& path, uint64_t& progress);

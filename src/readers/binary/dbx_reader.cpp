@@ -46,7 +46,6 @@ bool DbxReader::LinkOk(const BlockHeader& h, uint64_t at) {
 }
 
 void DbxReader::reset() {
-  pos_ = 0;
   text_.clear();
   chain_.clear();
   taken_ = {};
@@ -55,7 +54,6 @@ void DbxReader::reset() {
 
 bool DbxReader::begin(ReaderContext& context) {
   news_ = TrimRight(FormatName(context)) == "Outlook Express 5 News";
-  pos_ = 0;
   return true;
 }
 

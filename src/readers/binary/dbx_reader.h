@@ -86,7 +86,6 @@ class DbxReader : public BinaryReader {
  protected:
   bool begin(ReaderContext& context) override;
   bool next(ReaderContext& context) override;
-  uint64_t position() const override { return pos_; }
   void reset() override;
 
  private:
@@ -99,7 +98,6 @@ class DbxReader : public BinaryReader {
   bool skipTakenBlock();
   void handleMessage(ReaderContext& context);
 
-  uint64_t pos_ = 0;  // scan position, 0-based
   bool news_ = false;
   std::string text_;
   std::vector<uint64_t> chain_;  // continuation blocks of the chain being followed

@@ -47,8 +47,6 @@ class TheBatReader : public BinaryReader {
  protected:
   bool begin(ReaderContext& context) override;
   bool next(ReaderContext& context) override;
-  uint64_t position() const override { return pos_; }
-  void reset() override { pos_ = 0; }
 
  private:
   /// True when a sound message header stands at `at`.
@@ -58,7 +56,6 @@ class TheBatReader : public BinaryReader {
   bool resync();
   void handleMessage(ReaderContext& context);
 
-  uint64_t pos_ = 0;
   std::string data_;
   MessageLines lines_;
 };
