@@ -11,6 +11,7 @@
 #include "store/archive.h"
 #include "store/catalogue.h"
 #include "store/records.h"
+#include "store/settings.h"
 
 namespace vn::import {
 
@@ -62,6 +63,7 @@ ImportSession::ImportSession(store::Archive& a, const ImportJob& job, uint32_t r
   options_.reimportAllowed = job.allowReimport;
   options_.mailTopic = job.mailTopic;
   options_.recordsPerStep = recordsPerStep;
+  options_.compactDateOrder = static_cast<uint8_t>(store::generalSetting(a, 66));
 }
 
 ImportSession::~ImportSession() {

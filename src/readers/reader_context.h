@@ -137,6 +137,7 @@ struct ImportOptions {
   bool reimportAllowed = false;     // forum messages already in the register are imported again
   uint32_t mailTopic = 0;           // topic attached to every imported mail (0 none)
   uint32_t recordsPerStep = 50;     // import quantum: messages or records per reader call
+  uint8_t compactDateOrder = 1;     // setting 66: 1 month-day-year, 5 day-month-year, 9 year-month-day
 };
 
 /// Everything a reader step may use. The import engine implements it; the

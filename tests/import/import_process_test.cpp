@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "import/reader.h"
 #include "import_fixture.h"
 #include "store/access.h"
 #include "store/catalogue.h"
@@ -423,8 +424,10 @@ TEST_F(ImportProcessTest, SecondImportOfTheInstallationDoesNotStartWhileOneRuns)
 
 TEST_F(ImportProcessTest, FormatWithoutReaderEndsBeforeReading) {
   ImportJob job = fx.job();
-  job.formatCode = 40;  // no reader registered in this test program
+  job.formatCode = 40;
+  const ReaderFactory saved = registerReader(40, {});  // the format loses its reader for this test
   const ImportResult r = fx.run({}, job);
+  registerReader(40, saved);
   EXPECT_EQ(r.outcome, ImportOutcome::Failed);
   EXPECT_TRUE(fx.user.sawText("No reader for the format TheBat"));
 }

@@ -1,0 +1,9 @@
+// Fuzz target: random bytes read as a file of the binary mail-store reader of "Outlook Express 5 Mail",
+// "Outlook Express 5 News".
+
+#include "binary_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static constexpr std::string_view kFormats[] = {"Outlook Express 5 Mail", "Outlook Express 5 News"};
+  return vn::fuzz::FuzzBinaryFamily(kFormats, data, size);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Cutting a message text held in memory into the line list, with the line
+// rules of the mbox-family readers (the scan machine of readers/scan does the
+// same for texts read straight from a file): lines end at CR LF or LF, a line
+// longer than 400 characters continues in further entries, "=" or "=20"
+// before a line end is a soft line break, and "=XY" goes through
+// DecodeQpChar, except right after "?" or another "=".
+//
+// The binary stores rebuild each message in memory first (from a chain of
+// blocks, or from a length-delimited record), so they cut it here.
+
+#include <string_view>
+
+#include "readers/decode/message_lines.h"
+
+namespace vn::readers::binary {
+
+/// Appends the lines of `text` to `out`. A last line without a line end is
+/// added too. At most `maxEntries` entries are added: the stored text is cut
+/// at 64,000 bytes, which even empty lines (two bytes each) fill with 32,000
+/// entries, so the default keeps every line that can reach the archive while
+/// a message of nothing but line ends cannot make the list huge.
+void CutLines(std::string_view text, MessageLines& out, std::size_t maxEntries = 40'000);
+
+}  // namespace vn::readers::binary
