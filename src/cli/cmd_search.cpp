@@ -104,6 +104,14 @@ int runSearch(const Invocation& inv) {
     return kFailed;
   }
   store::loadDatabaseState(a, db);
+  const wordindex::IndexUse use(a, wordindex::IndexUse::Kind::Search);
+  if (!use.granted()) {
+    std::fprintf(stderr,
+                 "vrnolt-cli search: the word index of \"%s\" is being rebuilt; try again when indexing has "
+                 "finished\n",
+                 db.description.c_str());
+    return kFailed;
+  }
   const wordindex::CharTables tables = wordindex::loadIndexTables(a);
   const auto options = wordindex::loadIndexOptions(a);
   wordindex::DatabaseIndex index(a);

@@ -33,7 +33,8 @@ uint32_t nextNr(Archive& a) {
   ControlRecord& c = a.rec<ControlRecord>();
   uint32_t result = 0;
   int rc = f->lock(a.generatorWait);
-  if (rc == err::kNone) {
+  const bool locked = rc == err::kNone;
+  if (locked) {
     rc = readControl(a, 1);
     if (rc == err::kRecordNotFound) {
       const std::array<uint8_t, SettingsState::kBlockSize> zero{};
@@ -46,10 +47,15 @@ uint32_t nextNr(Archive& a) {
       rc = f->put(&c);
       if (rc != err::kNone) result = 0;
     }
-    f->unlock();
   }
+  // The cause is taken before the unlock, which clears the file's error.
+  std::string cause;
   if (result == 0)
-    reportGeneratorFailure(a, f->errorText().empty() ? "Error no " + std::to_string(rc) : f->errorText());
+    cause = rc == err::kDiskFull         ? "The disk holding " + f->name() + " is full."
+            : f->errorText().empty() ? "Error no " + std::to_string(rc)
+                                     : f->errorText();
+  if (locked) f->unlock();
+  if (result == 0) reportGeneratorFailure(a, cause);
   opClose(a, open_mode::kRelease, {file::kControl});
   return result;
 }
