@@ -349,6 +349,7 @@ PassStatus TargetMover::countStep(int pass, uint32_t quantum) {
         p.toCount += personIt_->second.received;
         ok = write(p, int(RecordOp::Put));
       }
+      if (!ok) return PassStatus::Failed;  // the tables were dropped with the rolled-back changes
       ++personIt_;
     } else if (pass == 6) {
       if (threadIt_ == counts_.threads.end()) break;
@@ -358,6 +359,7 @@ PassStatus TargetMover::countStep(int pass, uint32_t quantum) {
         t.msgCount += threadIt_->second;
         ok = write(t, int(RecordOp::Put));
       }
+      if (!ok) return PassStatus::Failed;
       ++threadIt_;
     } else {
       if (sectionIt_ == counts_.sections.end()) break;
@@ -367,9 +369,10 @@ PassStatus TargetMover::countStep(int pass, uint32_t quantum) {
         s.msgCount += sectionIt_->second;
         ok = write(s, int(RecordOp::Put));
       }
+      if (!ok) return PassStatus::Failed;
       ++sectionIt_;
     }
-    if (!ok || !commitIfDue()) return PassStatus::Failed;
+    if (!commitIfDue()) return PassStatus::Failed;
   }
   const bool done = (pass == 1 && personIt_ == counts_.persons.end()) ||
                     (pass == 6 && threadIt_ == counts_.threads.end()) ||

@@ -3,6 +3,7 @@
 // a data folder copied elsewhere, and the consistency check and recount.
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ class Cli : public ::testing::Test {
 
   /// Runs vrnolt-cli on `data` with `args` (shell words); keeps its output.
   int run(const std::string& args, const std::string& data = {}) {
-    const std::string cmd = "timeout 60 " + std::string(VN_CLI) + " --data '" + (data.empty() ? root : data) +
+    const std::string cmd = "timeout 60 " + runAs + std::string(VN_CLI) + " --data '" + (data.empty() ? root : data) +
                             "' " + args + " >'" + (dir / "out") + "' 2>'" + (dir / "err") + "' </dev/null";
     const int status = std::system(cmd.c_str());
     out = readFile(dir / "out");
@@ -59,6 +60,7 @@ class Cli : public ::testing::Test {
 
   vn::test::TempDir dir;
   std::string root = dir / "data";
+  std::string runAs;  // a prefix that runs the program as another user
   std::string out, err;
 };
 
@@ -142,18 +144,27 @@ TEST_F(Cli, ACopiedDataFolderNeverWritesIntoTheOriginal) {
 TEST_F(Cli, AReadOnlyArchiveCanBeListedCheckedAndSearched) {
   ASSERT_EQ(run(importArgs(dir / "in.mbx")), 0) << err;
   ASSERT_EQ(run("index 'My Mail'"), 0) << err;
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  if (::geteuid() == 0) {
+    // Root writes into read-only folders: read as nobody instead.
+    if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv to drop root";
+    fs::permissions(dir.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    runAs = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
   std::vector<fs::path> paths;
   for (const auto& e : fs::recursive_directory_iterator(root)) paths.push_back(e.path());
   paths.push_back(root);
-  for (const auto& p : paths)
+  for (const auto& p : paths) {
     fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
+    fs::permissions(p, fs::perms::others_read | (fs::is_directory(p) ? fs::perms::others_exec : fs::perms::none),
+                    fs::perm_options::add);
+  }
   EXPECT_EQ(run("list"), 0) << err;
   EXPECT_NE(out.find("My Mail"), std::string::npos) << out;
   EXPECT_EQ(run("check"), 0) << out << err;
   EXPECT_EQ(run("search 'My Mail' --and second"), 0) << err;
   EXPECT_NE(out.find("Second"), std::string::npos) << out;
+  runAs.clear();
   for (const auto& p : paths) fs::permissions(p, fs::perms::owner_write, fs::perm_options::add);
 }
 
