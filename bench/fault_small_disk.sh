@@ -84,7 +84,8 @@ echo "     messages stored: $total, without the fault: $expected"
 [ "$total" -eq "$expected" ] || { echo "FAIL messages lost or stored twice"; failures=$((failures + 1)); }
 
 # A full re-index killed part way must not leave "No indexing needed!" over
-# an index that lost entries: the next run mends it, and a search finds what
+# an index that lost entries, and a search meanwhile fails rather than give
+# part of the results; the next run mends it, and a search then finds what
 # it found before.
 db="Fault Mail"
 search() { "$cli" --data "$data" search "$db" --and about 2>/dev/null | wc -l; }
@@ -105,6 +106,10 @@ for part in 0.2 0.4 0.6 0.75 0.85 0.95; do
   echo "     $state at $part of a run: search finds $killed, then '$advice', then $after of $before"
   if [ "$after" -ne "$before" ] || { [ "$killed" -ne "$before" ] && [[ "$advice" == *"No indexing needed"* ]]; }; then
     echo "FAIL the index was taken for complete after the kill"
+    failures=$((failures + 1))
+  fi
+  if [ "$killed" -ne "$before" ] && [ "$killed" -ne 0 ]; then
+    echo "FAIL a search over the half-built index gave partial results instead of failing"
     failures=$((failures + 1))
   fi
 done
