@@ -377,12 +377,15 @@ TEST_F(ImportProcessTest, LowFreeSpaceAsksAndCancelKeepsWhatIsDone) {
   EXPECT_EQ(fx.user.entries.size(), shown);
 }
 
-TEST_F(ImportProcessTest, MissingChosenFileIsSkippedWithAWarning) {
+// Chosen files that are missing, or are no regular files (a named pipe or a
+// device would wait for ever), are skipped with a message.
+TEST_F(ImportProcessTest, ChosenFilesThatCannotBeReadAreSkippedWithAWarning) {
   (*fx.table)["one.msg"] = {forum(1, 0, "Alpha", "Jane Doe")};
   vn::test::writeFile(fx.input + "/one.msg", "x");
+  ASSERT_EQ(::mkfifo((fx.input + "/pipe").c_str(), 0600), 0);
   ImportJob job = fx.job();
   job.method = SelectionMethod::Files;
-  job.chosenList = "missing.msg;one.msg";
+  job.chosenList = "missing.msg;pipe;/dev/null;one.msg";
   ImportProcess p(fx.archive(), job);
   while (p.step()) {
   }
@@ -391,6 +394,9 @@ TEST_F(ImportProcessTest, MissingChosenFileIsSkippedWithAWarning) {
                                           "/missing.msg cannot be opened\r\nNo such file or directory\r\n" +
                                           "This file will be skipped!"))
       << fx.user.dump();
+  EXPECT_TRUE(fx.user.sawText(fx.input + "/pipe is not a regular file (a named pipe, socket or device)"))
+      << fx.user.dump();
+  EXPECT_TRUE(fx.user.sawText("/dev/null is not a regular file")) << fx.user.dump();
 }
 
 // Articles without an identifier string are known by sender, date, subject
@@ -407,24 +413,6 @@ TEST_F(ImportProcessTest, NewsWithoutMessageIdIsNotStoredTwice) {
   const ImportResult again = fx.run({"2.nch"});
   EXPECT_EQ(again.imported, 1u) << fx.user.dump();
   EXPECT_EQ(fx.messages("comp.lang.c").size(), 4u);
-}
-
-// Only regular files are read: a named pipe or a device among the chosen
-// files is skipped with a message instead of waiting for ever.
-TEST_F(ImportProcessTest, PipesAndDevicesAreSkippedWithAMessage) {
-  (*fx.table)["one.msg"] = {forum(1, 0, "Alpha", "Jane Doe")};
-  vn::test::writeFile(fx.input + "/one.msg", "x");
-  ASSERT_EQ(::mkfifo((fx.input + "/pipe").c_str(), 0600), 0);
-  ImportJob job = fx.job();
-  job.method = SelectionMethod::Files;
-  job.chosenList = "pipe;/dev/null;one.msg";
-  ImportProcess p(fx.archive(), job);
-  while (p.step()) {
-  }
-  EXPECT_EQ(p.result().imported, 1u);
-  EXPECT_TRUE(fx.user.sawText(fx.input + "/pipe is not a regular file (a named pipe, socket or device)"))
-      << fx.user.dump();
-  EXPECT_TRUE(fx.user.sawText("/dev/null is not a regular file")) << fx.user.dump();
 }
 
 TEST_F(ImportProcessTest, SecondImportOfTheInstallationDoesNotStartWhileOneRuns) {
