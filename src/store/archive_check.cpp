@@ -1,5 +1,7 @@
 #include "store/archive_check.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <functional>
 #include <map>
@@ -108,6 +110,11 @@ class DatabaseCheck {
 
   void run() {
     loadDatabaseState(a_, db_);
+    const std::string folder = a_.fileDir + "/" + a_.dirName;
+    if (struct stat st {}; ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      problem("its folder " + folder + " is missing");
+      return;
+    }
     const bool mail = db_.type == dbkind::kMail;
     static constexpr int kMailFiles[] = {kMail, kMsgText, kPerson};
     static constexpr int kMessageFiles[] = {kMsgNmbr, kMsgText, kPerson, kSections, kThreads};
