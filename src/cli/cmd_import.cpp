@@ -203,6 +203,11 @@ int runImport(const Invocation& inv) {
     job.chosenList = import::joinList(names, format->code == import::kOutlookMail);
   } else {
     if (paths.size() != 1) return bad("--method " + args.method + " takes one directory");
+    if (!fs::is_directory(paths[0], ec)) {
+      std::fprintf(stderr, "vrnolt-cli import: the folder %s %s; check the path\n", paths[0].c_str(),
+                   fs::exists(paths[0], ec) ? "is not a folder" : "does not exist");
+      return kFailed;
+    }
     job.method = args.method == "tree" ? import::SelectionMethod::Tree : import::SelectionMethod::Directory;
     job.importDir = paths[0];
   }
@@ -257,13 +262,11 @@ int runImport(const Invocation& inv) {
   std::printf("imported: %llu\nskipped: %llu\n", static_cast<unsigned long long>(result.imported),
               static_cast<unsigned long long>(result.skipped));
   std::fprintf(stderr, "%s (%lld seconds)\n", result.status.c_str(), static_cast<long long>(result.seconds));
-  switch (result.outcome) {
-    case import::ImportOutcome::Completed:
-    case import::ImportOutcome::NothingFound:
-      return kOk;
-    default:
-      return kFailed;
-  }
+  // An import succeeded when it ran to its end, or found only messages the
+  // archive already holds; finding no message at all in the files (missing,
+  // empty, not of the format) is a failure.
+  const bool allKnown = result.outcome == import::ImportOutcome::NothingFound && result.skipped > 0;
+  return result.outcome == import::ImportOutcome::Completed || allKnown ? kOk : kFailed;
 }
 
 const CommandRegistration kImport{{"import", "import message files into the archive", runImport}};

@@ -50,6 +50,14 @@ int runIndex(const Invocation& inv) {
     return kFailed;
   }
   store::loadDatabaseState(a, db);
+  const wordindex::IndexUse use(a, wordindex::IndexUse::Kind::Run);
+  if (!use.granted()) {
+    std::fprintf(stderr,
+                 "vrnolt-cli index: the word index of \"%s\" is in use by another indexing run or search; "
+                 "try again when it has finished\n",
+                 db.description.c_str());
+    return kFailed;
+  }
   wordindex::IndexState state;
   if (!wordindex::readIndexState(a, db.id, &state)) {
     channel.message("Disk Error", "The catalogue entry of the database cannot be read.");
@@ -72,6 +80,13 @@ int runIndex(const Invocation& inv) {
   params.indexedCount = state.indexedCount;
   params.wordListNeedsKeyRebuild = state.wordListNeedsKeyRebuild;
   params.description = db.description;
+  params.markIncomplete = [&] {
+    wordindex::IndexState incomplete = state;
+    incomplete.savedPosition = 0;
+    incomplete.indexedCount = 0;
+    incomplete.wordListNeedsKeyRebuild = true;
+    return wordindex::writeIndexState(a, db.id, incomplete);
+  };
   wordindex::IndexRun run(index.files(), index.source(), channel, wordindex::loadIndexTables(a),
                           wordindex::loadIndexOptions(a), params);
   std::fprintf(stderr, "%s\n", run.title().c_str());

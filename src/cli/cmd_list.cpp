@@ -1,5 +1,7 @@
 // vrnolt-cli list: the databases of the catalogue, one per line:
-// identifier, kind, directory, message count, import on/off, name.
+// identifier, kind, directory, message count, import on/off, name. A count
+// marked out of date (an import or recount was interrupted) is followed by
+// "?", and a note says how to mend it.
 
 #include <cstdio>
 
@@ -35,11 +37,17 @@ int run(const Invocation& inv) {
     std::fputs("vrnolt-cli: the catalogue cannot be read\n", stderr);
     return kFailed;
   }
+  bool stale = false;
   for (const auto& db : dbs) {
     const std::string dir = db.noDir ? "-" : "F" + std::to_string(db.dirNumber);
-    std::printf("%u\t%s\t%s\t%u\t%s\t%s\n", db.id, kindName(db.type), dir.c_str(), db.msgCount,
+    const std::string count = std::to_string(db.msgCount) + (db.countsStale ? "?" : "");
+    std::printf("%u\t%s\t%s\t%s\t%s\t%s\n", db.id, kindName(db.type), dir.c_str(), count.c_str(),
                 db.noImport ? "import-off" : "import-on", db.description.c_str());
+    stale = stale || db.countsStale;
   }
+  if (stale)
+    std::fputs("?: the counts are out of date after an interrupted job; run 'vrnolt-cli recount DATABASE'\n",
+               stderr);
   return kOk;
 }
 

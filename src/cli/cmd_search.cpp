@@ -13,6 +13,7 @@
 #include "store/catalogue.h"
 #include "store/settings.h"
 #include "wordindex/database_index.h"
+#include "wordindex/index_fixup.h"
 #include "wordindex/query_words.h"
 #include "wordindex/search.h"
 
@@ -104,12 +105,34 @@ int runSearch(const Invocation& inv) {
     return kFailed;
   }
   store::loadDatabaseState(a, db);
+  const wordindex::IndexUse use(a, wordindex::IndexUse::Kind::Search);
+  if (!use.granted()) {
+    std::fprintf(stderr,
+                 "vrnolt-cli search: the word index of \"%s\" is being rebuilt; try again when indexing has "
+                 "finished\n",
+                 db.description.c_str());
+    return kFailed;
+  }
   const wordindex::CharTables tables = wordindex::loadIndexTables(a);
   const auto options = wordindex::loadIndexOptions(a);
   wordindex::DatabaseIndex index(a);
   wordindex::StoreIndexFiles& files = index.files();
   if (files.pairRecords() == 0) {
     std::fprintf(stderr, "vrnolt-cli search: the database has no word index; run 'vrnolt-cli index' first\n");
+    return kFailed;
+  }
+  // A full indexing run clears the saved position before it removes entries
+  // and sets it when it ends: entries without a position are a run that was
+  // interrupted. Unless the index shows that it still covers every message
+  // (the run died before its removal was committed), a search would miss
+  // messages.
+  if (wordindex::IndexState state; wordindex::readIndexState(a, db.id, &state) && state.savedPosition == 0 &&
+                                   wordindex::indexFixup(files, index.source(), &state.savedPosition,
+                                                         &state.indexedCount, false) != wordindex::kNoIndexing) {
+    std::fprintf(stderr,
+                 "vrnolt-cli search: the word index of \"%s\" is incomplete (an indexing run was interrupted); "
+                 "run 'vrnolt-cli index \"%s\"' first\n",
+                 db.description.c_str(), db.description.c_str());
     return kFailed;
   }
   std::vector<std::string> ignoreList;

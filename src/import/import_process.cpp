@@ -1,5 +1,8 @@
 #include "import/import_process.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -182,6 +185,15 @@ void ImportProcess::Impl::openNextFile() {
   call.path = f.path;
   call.total = f.size;
   if (!outlook()) {
+    // Only regular files are read: opening a named pipe or a device would
+    // wait for a writer or read without end.
+    struct stat st {};
+    if (::stat(f.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      a.channel().message("Warning!", f.path + " is not a regular file (" +
+                                          (S_ISDIR(st.st_mode) ? "a folder" : "a named pipe, socket or device") +
+                                          ").\r\nOnly message files can be imported. This file will be skipped!");
+      return;
+    }
     std::FILE* probe = std::fopen(f.path.c_str(), "rb");
     if (probe == nullptr) {
       a.channel().message("Warning!", f.path + " cannot be opened\r\n" + std::strerror(errno) + "\r\n" +
@@ -271,8 +283,7 @@ void ImportProcess::Impl::move() {
     return;
   }
   if (spaceLow(a.fileDir, kMovingSpaceTail)) {
-    mover->commitOpen();
-    finish(ImportOutcome::Cancelled);
+    finish(mover->commitOpen() ? ImportOutcome::Cancelled : ImportOutcome::Failed);
     return;
   }
   if (s != PassStatus::Done) return;
@@ -324,7 +335,9 @@ bool ImportProcess::Impl::spaceLow(const std::string& path, const char* tail) {
 
 void ImportProcess::Impl::finish(ImportOutcome outcome) {
   if (mover) {
-    mover->commitOpen();
+    if (!mover->commitOpen()) outcome = ImportOutcome::Failed;
+    // Messages of a transaction that was rolled back are not in the archive.
+    imported -= std::min(imported, mover->uncommittedImports());
     mover->close();
   }
   if (session) {
@@ -336,7 +349,9 @@ void ImportProcess::Impl::finish(ImportOutcome outcome) {
   result.outcome = outcome;
   result.imported = imported;
   result.seconds = watch.elapsed(1, todaySerial(), nowTimeSerial());
-  result.status = imported > 0 ? "The import process has finished!" : "No messages to import!";
+  result.status = outcome == ImportOutcome::Failed ? "The import process has stopped after a failure!"
+                  : imported > 0                   ? "The import process has finished!"
+                                                   : "No messages to import!";
   progress.line = result.status;
   state = ImportState::Finished;
   if (!a.unattended()) {

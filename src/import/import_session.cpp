@@ -200,10 +200,10 @@ bool ImportSession::flushAll() {
   return ok;
 }
 
-void ImportSession::releaseCounter() {
-  if (!counterHeld_) return;
+bool ImportSession::releaseCounter() {
+  if (!counterHeld_) return true;
   counterHeld_ = false;
-  store::releaseIdCounter(a_);
+  return store::releaseIdCounter(a_);
 }
 
 namespace {
@@ -221,7 +221,12 @@ bool buildTempKeys(store::Archive& a, int file, const char* caption, const char*
 }  // namespace
 
 bool ImportSession::finishReading() {
-  releaseCounter();
+  // The records read carry identifiers drawn from the counter: with the
+  // counter unsaved they could be handed out again, so nothing is moved.
+  if (!releaseCounter()) {
+    a_.channel().message("Warning!", "Messages will not be imported!");
+    return false;
+  }
   flushAll();
   for (int f : {kNewHR, kCCTemp, kTempID}) a_.file(f)->setBuffered(false);
   if (!buildTempKeys(a_, kNewHR, "NewHR Key Build Error!", "Messages will not be imported!")) return false;

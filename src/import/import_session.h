@@ -42,7 +42,8 @@ class ImportSession : public readers::ReaderContext {
   bool finishReading();
   /// Writes the counter back and releases the control file when it is still
   /// held (the import was stopped while reading).
-  void releaseCounter();
+  /// Writes the identifier counter back; false (reported) when it cannot be.
+  bool releaseCounter();
   /// Closes and removes the temporary files, releases the register and the
   /// import lock.
   void closeFiles();

@@ -331,7 +331,8 @@ MoveResult TargetMover::moveNewsgroup(store::NewHRRecord& nhr, std::string& text
   uint32_t msgNumber = nhr.msgNumber;
   store::TempIDRecord tkey, tid;
   tkey.msgNumber = nhr.msgNumber;
-  if (tempIds->get(store::TempIDRecord::kIdKey, &tkey, &tid) == 0 && !tid.idString.blank()) {
+  const bool hasIdString = tempIds->get(store::TempIDRecord::kIdKey, &tkey, &tid) == 0 && !tid.idString.blank();
+  if (hasIdString) {
     store::MsgStringRecord skey, mst;
     skey.idString = tid.idString;
     if (strings->get(store::MsgStringRecord::kIdStringKey, &skey, &mst) == 0) {
@@ -385,8 +386,29 @@ MoveResult TargetMover::moveNewsgroup(store::NewHRRecord& nhr, std::string& text
       !addPers(nhr.rName.view(), nhr.rCisAdress.view(), &to))
     return MoveResult::Failed;
 
+  // An article without an identifier string is known by its sender, date,
+  // thread (its subject) and text instead, as mail is.
+  if (!hasIdString && !settings_.allowReimport && duplicateArticle(nhr.date, from.id, threadNumber, text))
+    return MoveResult::Duplicate;
+
   bool isNew = false;
   return writeMessage(nhr, text, msgNumber, refNumber, secSysId, threadNumber, threadAlpha, from, to, &isNew);
+}
+
+bool TargetMover::duplicateArticle(int32_t date, uint32_t fromId, uint32_t threadNumber, const std::string& text) {
+  store::RecordFile* messages = a_.file(kMsgNmbr);
+  store::MsgNmbrRecord key, m;
+  key.date = date;
+  key.msgNumber = UINT32_MAX;  // the first of this date in descending order
+  if (messages->setByKey(store::MsgNmbrRecord::kDateKey, &key) != 0) return false;
+  while (messages->next(&m) == 0 && m.date == date) {
+    if (m.fromId != fromId || m.threadNumber != threadNumber) continue;
+    store::MsgTextRecord tkey, t;
+    tkey.msgNumber = m.msgNumber;
+    if (a_.file(kMsgText)->get(store::MsgTextRecord::kIdKey, &tkey, &t, &textBuffer_) != 0) continue;
+    if (textMatch(textBuffer_, text)) return true;
+  }
+  return false;
 }
 
 }  // namespace vn::import

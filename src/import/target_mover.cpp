@@ -30,7 +30,10 @@ bool TargetMover::write(const R& rec, int op, std::string* memo) {
   if (memo) a_.memo(R::kFile).swap(*memo);
   const bool ok = store::uppDat(a_, R::kFile, RecordOp(op), msg_mode::kRollBack);
   if (memo) a_.memo(R::kFile).swap(*memo);
-  if (!ok) inTransaction_ = false;  // uppDat rolled the transaction back
+  if (!ok) {
+    inTransaction_ = false;  // uppDat rolled the transaction back
+    dropCaches();
+  }
   ++changes_;
   return ok;
 }
@@ -112,6 +115,7 @@ bool TargetMover::setCountFlag(uint8_t flag, bool withCount) {
   key.id = target_.id;
   bool ok = forums->get(store::ForumsRecord::kForumKey, &key, &rec) == 0;
   if (ok) {
+    if (flag == 1) countsWereStale_ = rec.countFlag != 0;
     rec.countFlag = flag;
     if (withCount) {
       store::RecordFile* messages = a_.file(target_.kind == TargetKind::Mail ? kMail : kMsgNmbr);
@@ -189,18 +193,46 @@ bool TargetMover::beginMove() {
 
 bool TargetMover::commitIfDue() {
   if (changes_ <= kCommitEvery) return true;
-  commitOpen();
-  return beginMove();
+  return commitOpen() && beginMove();
 }
 
-void TargetMover::commitOpen() {
-  if (!inTransaction_) return;
+bool TargetMover::commitOpen() {
+  if (!inTransaction_) return true;
   inTransaction_ = false;
-  if (a_.engine().commit() != 0) {
-    a_.channel().message("Warning!", "Transaction Frame Error!\r\n" + a_.engine().errorText());
-    a_.engine().rollback();
-  }
   changes_ = 0;
+  const int rc = a_.engine().commit();
+  if (rc == store::err::kNone) {
+    uncommitted_ = 0;
+    return true;
+  }
+  const std::string cause = a_.engine().errorText();
+  if (a_.engine().inTransaction()) a_.engine().rollback();
+  dropCaches();
+  const std::string where = a_.fileDir + "/" + a_.dirName;
+  a_.channel().message(
+      "Import stopped",
+      (rc == store::err::kDiskFull
+           ? "The disk holding " + where + " is full: the last messages could not be saved.\r\n"
+           : "The last messages could not be saved in " + where + ": " + cause + ".\r\n") +
+          "They were rolled back; every message saved before is kept, and the message counts of \"" +
+          target_.name + "\" are marked out of date.\r\n" +
+          (rc == store::err::kDiskFull ? "Free some disk space, then run the import again."
+                                       : "Check the disk, then run the import again.") +
+          " Messages already saved are recognised and not stored twice.");
+  return false;
+}
+
+void TargetMover::dropCaches() {
+  sections_.clear();
+  persons_.clear();
+  threads_.clear();
+  counts_.clear();
+  duplicateOf_.clear();
+  // The owner's person is read from the catalogue at open and exists.
+  personIt_ = counts_.persons.end();
+  threadIt_ = counts_.threads.end();
+  sectionIt_ = counts_.sections.end();
+  countStarted_ = ccStarted_ = false;
 }
 
 PassStatus TargetMover::moveStep(uint32_t quantum, uint64_t* imported, uint64_t* skipped) {
@@ -212,22 +244,22 @@ PassStatus TargetMover::moveStep(uint32_t quantum, uint64_t* imported, uint64_t*
   store::NewHRRecord nhr;
   std::string text;
   for (uint32_t i = 0; i < quantum; ++i) {
-    if (temp->next(&nhr, &text) != 0 || nhr.internal != target_.id) {
-      commitOpen();
-      return PassStatus::Done;
-    }
+    if (temp->next(&nhr, &text) != 0 || nhr.internal != target_.id)
+      return commitOpen() ? PassStatus::Done : PassStatus::Failed;
     switch (moveOne(nhr, text)) {
       case MoveResult::Failed:
         if (inTransaction_) {
           a_.engine().rollback();
           inTransaction_ = false;
         }
+        dropCaches();
         return PassStatus::Failed;
       case MoveResult::Duplicate:
         ++*skipped;
         break;
       case MoveResult::Imported:
         ++*imported;
+        ++uncommitted_;
         break;
     }
     if (!commitIfDue()) return PassStatus::Failed;
@@ -258,9 +290,8 @@ PassStatus TargetMover::carbonCopyStep(uint32_t quantum) {
   store::CCTempRecord cct;
   for (uint32_t i = 0; i < quantum; ++i) {
     if (temp->next(&cct) != 0) {
-      commitOpen();
       ccStarted_ = false;
-      return PassStatus::Done;
+      return commitOpen() ? PassStatus::Done : PassStatus::Failed;
     }
     if (const auto dup = duplicateOf_.find(cct.mailId); dup != duplicateOf_.end()) cct.mailId = dup->second;
     if (cct.mailId != ccMail_ || ccMail_ == 0) {
@@ -318,6 +349,7 @@ PassStatus TargetMover::countStep(int pass, uint32_t quantum) {
         p.toCount += personIt_->second.received;
         ok = write(p, int(RecordOp::Put));
       }
+      if (!ok) return PassStatus::Failed;  // the tables were dropped with the rolled-back changes
       ++personIt_;
     } else if (pass == 6) {
       if (threadIt_ == counts_.threads.end()) break;
@@ -327,6 +359,7 @@ PassStatus TargetMover::countStep(int pass, uint32_t quantum) {
         t.msgCount += threadIt_->second;
         ok = write(t, int(RecordOp::Put));
       }
+      if (!ok) return PassStatus::Failed;
       ++threadIt_;
     } else {
       if (sectionIt_ == counts_.sections.end()) break;
@@ -336,22 +369,22 @@ PassStatus TargetMover::countStep(int pass, uint32_t quantum) {
         s.msgCount += sectionIt_->second;
         ok = write(s, int(RecordOp::Put));
       }
+      if (!ok) return PassStatus::Failed;
       ++sectionIt_;
     }
-    if (!ok || !commitIfDue()) return PassStatus::Failed;
+    if (!commitIfDue()) return PassStatus::Failed;
   }
   const bool done = (pass == 1 && personIt_ == counts_.persons.end()) ||
                     (pass == 6 && threadIt_ == counts_.threads.end()) ||
                     (pass == 12 && sectionIt_ == counts_.sections.end());
   if (!done) return PassStatus::More;
-  commitOpen();
   countStarted_ = false;
-  return PassStatus::Done;
+  return commitOpen() ? PassStatus::Done : PassStatus::Failed;
 }
 
 bool TargetMover::finish() {
-  commitOpen();
-  const bool ok = setCountFlag(0, true);
+  if (!commitOpen()) return false;
+  const bool ok = setCountFlag(countsWereStale_ ? 1 : 0, true);
   close();
   return ok;
 }

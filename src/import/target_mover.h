@@ -79,10 +79,19 @@ class TargetMover {
   std::vector<int> countPasses() const;
 
   /// After the last pass: FOR:MSGCOUNT from the message file, FOR:COUNTFLAG
-  /// 0, then the target's files are released.
+  /// 0 (kept at 1 when the counts were already out of date before this
+  /// import: its passes add only its own messages), then the target's files
+  /// are released.
   bool finish();
-  /// Commits the open transaction, if any (Stop, Cancel).
-  void commitOpen();
+  /// Commits the open transaction, if any (Stop, Cancel). A commit that
+  /// fails (disk full, I/O error) is rolled back, reported with its cause,
+  /// and every cache built since the last good commit is dropped; false then.
+  bool commitOpen();
+  /// Messages counted as imported whose transaction has not been committed
+  /// yet; after a failure, those the archive does not hold.
+  uint64_t uncommittedImports() const { return uncommitted_; }
+  /// True when the counts of the target were out of date before it was opened.
+  bool countsWereStale() const { return countsWereStale_; }
   /// Releases the target's files without updating the catalogue.
   void close();
 
@@ -98,6 +107,10 @@ class TargetMover {
   bool beginMove();
   bool beginOver(std::initializer_list<int> files);
   bool commitIfDue();
+  /// After a rollback: forgets every person, thread, section, count and
+  /// duplicate that the rolled-back changes may have named, so nothing
+  /// refers to records (or generator numbers) that were never stored.
+  void dropCaches();
   void noteChange() { ++changes_; }
   template <class R>
   bool write(const R& rec, int op, std::string* memo = nullptr);
@@ -118,6 +131,9 @@ class TargetMover {
   bool personById(uint32_t id, PersonRef* out);
   /// The identifier of an archived mail that `mail` duplicates, 0 when none.
   uint32_t duplicateMail(const store::MailRecord& mail, const std::string& text);
+  /// True when a newsgroup article of this sender, date and thread with the
+  /// same text is archived (articles without an identifier string).
+  bool duplicateArticle(int32_t date, uint32_t fromId, uint32_t threadNumber, const std::string& text);
 
   store::Archive& a_;
   MoveSettings settings_;
@@ -127,6 +143,8 @@ class TargetMover {
   bool inTransaction_ = false;
   int pass_ = 0;  // which files the open transaction covers: 0 move, 22, 1, 6, 12
   uint32_t changes_ = 0;
+  uint64_t uncommitted_ = 0;      // imports of the open transaction
+  bool countsWereStale_ = false;  // FOR:COUNTFLAG was set when the target was opened
 
   std::map<std::pair<uint32_t, std::string>, uint32_t> sections_;  // (number, name) -> SEC:SECSYSID
   std::unordered_map<std::string, PersonRef> persons_;             // identity string -> person

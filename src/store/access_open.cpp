@@ -1,6 +1,8 @@
 // opClose: opening, closing, emptying, packing and removing record files by
 // number, with the repairs of the open algorithm and its halts.
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -81,7 +83,13 @@ std::unique_ptr<RecordFile> openWithRepairs(Archive& a, int number, Access acces
     switch (code) {
       case err::kFileNotFound: {
         std::string createText;
-        if (created || a.engine().create(desc, name, &createText) != err::kNone) {
+        const int createRc = created ? err::kNone : a.engine().create(desc, name, &createText);
+        if (createRc == err::kDiskFull)
+          ch.halt("File Create Error",
+                  "The file " + name + " cannot be created: the disk holding " + directoryOf(name) +
+                      " is full.\r\nNothing saved before is lost. Varnolt will terminate.",
+                  "Free some space on the disk, then start the job again.");
+        if (created || createRc != err::kNone) {
           ch.halt("File Open Error", "The file " + name + " is missing!\r\n" +
                                          "This file cannot be created by the program\r\n" +
                                          "and Varnolt will terminate.");
@@ -94,9 +102,18 @@ std::unique_ptr<RecordFile> openWithRepairs(Archive& a, int number, Access acces
                 "The path " + directoryOf(name) + " does not exist.\r\nVarnolt will terminate.",
                 "Check your directory setup in Preferences and run File/Rebuild.");
       case err::kAccessDenied:
+        // A file this user may read but not write (a read-only archive, a
+        // copy on read-only media) is opened for reading; writes to it fail
+        // and are reported where they happen.
+        if (access == Access::ReadWrite && purpose == Purpose::Use && ::access(name.c_str(), R_OK) == 0 &&
+            ::access(name.c_str(), W_OK) != 0) {
+          access = Access::ReadOnly;
+          continue;
+        }
         ch.halt(" File Open Error - Access denied",
                 "The file " + name + " cannot be opened!\r\nVarnolt will terminate.",
-                "Check your network access rights or the possible need for SHARE or VSHARE");
+                "Check that you may read and write this file and its folder, and that no other program "
+                "holds it.");
       case err::kInvalidFileName:
         ch.halt("Invalid File Name Error",
                 "The file " + name +

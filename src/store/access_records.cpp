@@ -12,6 +12,8 @@ namespace vn::store {
 namespace {
 
 constexpr const char* kRolledBack = "The last transaction is rolled back.";
+constexpr const char* kDiskFullText =
+    "The disk is full. Free some space on it and run the job again; what was saved before is kept.";
 
 // The memo of `file` when the file has one, else null.
 std::string* memoOf(Archive& a, int file) {
@@ -53,6 +55,9 @@ std::string uppDatText(RecordOp op, int code, const std::string& engineText) {
       break;
     case err::kDuplicateKey:
       text += "A record with identical key already exists!";
+      break;
+    case err::kDiskFull:
+      text += kDiskFullText;
       break;
     default:
       text += engineText;

@@ -111,6 +111,11 @@ class Archive {
   uint8_t forumCheck = 0;
   std::string fileName;
   std::string fileTmpName;
+  /// The data root that absolute paths of the control file were written
+  /// under, when the archive has been copied or moved from there since
+  /// (empty otherwise); set by the path load. Paths below it are read as
+  /// paths below `net`, so a copy never writes into the original.
+  std::string formerRoot;
 
   /// Set by a test open (opClose mode 7) that met an outdated record layout.
   bool outdatedLayout = false;

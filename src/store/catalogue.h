@@ -30,6 +30,7 @@ struct DatabaseInfo {
   uint8_t type = 0;                          // FOR:TYPE (dbkind:: of store/records.h)
   uint32_t dirNumber = 0;                    // FOR:DIRNUMBER
   uint32_t msgCount = 0;                     // FOR:MSGCOUNT
+  bool countsStale = false;                  // FOR:COUNTFLAG: the counts are out of date
   bool noImport = false;                     // FOR:NOIMPORT
   bool noDir = false;                        // FOR:NODIR
   bool targetNewsgroup = false;              // FOR:TARGETNG: collects redirected newsgroups

@@ -24,6 +24,12 @@ void reportGeneratorFailure(Archive& a, const std::string& engineText) {
   a.channel().message("Control File Error", engineText + "\r\n" + "Next ID cannot be generated!");
 }
 
+// The cause of a failed generator write, read before anything clears it.
+std::string generatorCause(RecordFile& f, int rc) {
+  if (rc == err::kDiskFull) return "The disk holding " + f.name() + " is full.";
+  return f.errorText().empty() ? "Error no " + std::to_string(rc) : f.errorText();
+}
+
 }  // namespace
 
 uint32_t nextNr(Archive& a) {
@@ -33,7 +39,8 @@ uint32_t nextNr(Archive& a) {
   ControlRecord& c = a.rec<ControlRecord>();
   uint32_t result = 0;
   int rc = f->lock(a.generatorWait);
-  if (rc == err::kNone) {
+  const bool locked = rc == err::kNone;
+  if (locked) {
     rc = readControl(a, 1);
     if (rc == err::kRecordNotFound) {
       const std::array<uint8_t, SettingsState::kBlockSize> zero{};
@@ -46,10 +53,12 @@ uint32_t nextNr(Archive& a) {
       rc = f->put(&c);
       if (rc != err::kNone) result = 0;
     }
-    f->unlock();
   }
-  if (result == 0)
-    reportGeneratorFailure(a, f->errorText().empty() ? "Error no " + std::to_string(rc) : f->errorText());
+  // The cause is taken before the unlock, which clears the file's error.
+  std::string cause;
+  if (result == 0) cause = generatorCause(*f, rc);
+  if (locked) f->unlock();
+  if (result == 0) reportGeneratorFailure(a, cause);
   opClose(a, open_mode::kRelease, {file::kControl});
   return result;
 }
@@ -77,15 +86,16 @@ bool releaseIdCounter(Archive& a) {
   if (!a.idCounter.taken) return true;
   RecordFile* f = a.file(file::kControl);
   ControlRecord& c = a.rec<ControlRecord>();
-  bool ok = readControl(a, 1) == err::kNone;
-  if (ok) {
+  int rc = readControl(a, 1);
+  if (rc == err::kNone) {
     c.nextNumber = std::max(c.nextNumber, a.idCounter.next);
-    ok = f->put(&c) == err::kNone;
+    rc = f->put(&c);
   }
+  if (rc != err::kNone) reportGeneratorFailure(a, generatorCause(*f, rc));
   f->unlock();
   a.idCounter = {};
   opClose(a, open_mode::kRelease, {file::kControl});
-  return ok;
+  return rc == err::kNone;
 }
 
 // --- identifier reset ------------------------------------------------------------

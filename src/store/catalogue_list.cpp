@@ -15,6 +15,7 @@ DatabaseInfo infoOf(const ForumsRecord& r) {
   d.type = r.type;
   d.dirNumber = r.dirNumber;
   d.msgCount = r.msgCount;
+  d.countsStale = r.countFlag != 0;
   d.noImport = r.noImport != 0;
   d.noDir = r.noDir != 0;
   d.targetNewsgroup = r.targetNg == 1;

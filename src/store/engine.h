@@ -35,6 +35,7 @@ constexpr int kKeysNeedRebuild = 46;
 constexpr int kLayoutDiffers = 47;
 constexpr int kAlreadyOpen = 52;
 constexpr int kBadFieldType = 75;
+constexpr int kDiskFull = 89;          // no space left on the device
 constexpr int kDriverError = 90;
 }  // namespace err
 

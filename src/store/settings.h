@@ -67,6 +67,17 @@ bool setGeneralSetting(Archive& a, int setting, int32_t value);
 /// `text`; 4 saves record 4. True on success.
 bool autoPath(Archive& a, int operation, int setting, std::string* text);
 
+/// How a path is stored in the control file: below the data root `net` it
+/// is stored relative to it ("." for the root itself), so that a data
+/// folder copied or moved elsewhere finds its own directories; other paths
+/// are stored as they are.
+std::string storedPath(const std::string& net, const std::string& path);
+/// The directory a stored path names for the data root `net`: a relative
+/// path is taken from `net`; an absolute path below `formerRoot` (the data
+/// root the archive was written under before it was copied or moved, empty
+/// when unknown) is moved below `net`; any other absolute path stays.
+std::string resolvedPath(const std::string& net, const std::string& formerRoot, const std::string& stored);
+
 /// SpeedVal: 2 loads the speed levels (settings 26 to 30) and computes the
 /// tuning values; 3 returns tuning value `n` (26 to 31).
 int32_t speedVal(Archive& a, int operation, int n = 0);

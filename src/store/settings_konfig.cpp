@@ -2,8 +2,12 @@
 // the display settings (record 9), the import directory (record 20), the
 // root paths (record 4) and the speed levels.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <string_view>
+#include <vector>
 
 #include "store/access.h"
 #include "store/catalogue.h"
@@ -241,6 +245,56 @@ SettingGroup settingGroup(int setting) {
 
 // --- AutoPath ------------------------------------------------------------------
 
+std::string storedPath(const std::string& net, const std::string& path) {
+  if (path == net) return ".";
+  if (!net.empty() && path.size() > net.size() + 1 && path.compare(0, net.size(), net) == 0 &&
+      path[net.size()] == '/')
+    return path.substr(net.size() + 1);
+  return path;
+}
+
+std::string resolvedPath(const std::string& net, const std::string& formerRoot, const std::string& stored) {
+  if (stored.empty()) return stored;
+  if (stored.front() != '/') return stored == "." ? net : net + "/" + stored;
+  if (!formerRoot.empty() && stored.compare(0, formerRoot.size(), formerRoot) == 0 &&
+      (stored.size() == formerRoot.size() || stored[formerRoot.size()] == '/'))
+    return net + stored.substr(formerRoot.size());
+  return stored;
+}
+
+namespace {
+
+bool sameFile(const std::string& x, const std::string& y) {
+  struct stat sx {}, sy {};
+  return ::stat(x.c_str(), &sx) == 0 && ::stat(y.c_str(), &sy) == 0 && sx.st_dev == sy.st_dev &&
+         sx.st_ino == sy.st_ino;
+}
+
+// Where absolute paths stored by an older version point into another data
+// root, the archive was copied or moved from there: that root holds a
+// control file that is not ours, or (moved) is gone while the paths are the
+// defaults below it.
+std::string formerRootOf(const std::string& net, const std::string& temp, const std::string& root) {
+  std::vector<std::string> candidates;
+  if (!root.empty() && root.front() == '/') candidates.push_back(root);
+  constexpr std::string_view kTemp = "/TEMP";
+  if (temp.size() > kTemp.size() && temp.front() == '/' && temp.ends_with(kTemp))
+    candidates.push_back(temp.substr(0, temp.size() - kTemp.size()));
+  const std::string ours = net + "/CFG/IDX008.TPS";
+  for (const std::string& c : candidates) {
+    if (c == net) continue;
+    struct stat st {};
+    const std::string control = c + "/CFG/IDX008.TPS";
+    if (::stat(control.c_str(), &st) == 0 ? !sameFile(control, ours)
+                                          : c == root && temp == root + std::string(kTemp) &&
+                                                ::stat(c.c_str(), &st) != 0)
+      return c;
+  }
+  return {};
+}
+
+}  // namespace
+
 bool autoPath(Archive& a, int operation, int setting, std::string* text) {
   if ((operation == 2 || operation == 3) && setting != 17 && setting != 18) invalidSetting(a, setting);
   switch (operation) {
@@ -251,14 +305,15 @@ bool autoPath(Archive& a, int operation, int setting, std::string* text) {
       std::string root = blockText(block.data(), kPathWidth, kPathWidth);
       if (temp.empty() && root.empty()) {
         // A new record: store the defaults below the data root.
-        temp = a.net + "/TEMP";
-        root = a.net;
+        temp = "TEMP";
+        root = ".";
         setBlockText(block.data(), 0, kPathWidth, temp);
         setBlockText(block.data(), kPathWidth, kPathWidth, root);
         saveBlock(a, 4, block.data());
       }
-      a.tempDir = temp.empty() ? a.net + "/TEMP" : temp;
-      a.fileDir = root.empty() ? a.net : root;
+      a.formerRoot = formerRootOf(a.net, temp, root);
+      a.tempDir = temp.empty() ? a.net + "/TEMP" : resolvedPath(a.net, a.formerRoot, temp);
+      a.fileDir = root.empty() ? a.net : resolvedPath(a.net, a.formerRoot, root);
       return true;
     }
     case 2:
@@ -272,8 +327,8 @@ bool autoPath(Archive& a, int operation, int setting, std::string* text) {
       return true;
     case 4: {
       std::array<uint8_t, SettingsState::kBlockSize> block{};
-      setBlockText(block.data(), 0, kPathWidth, a.tempDir);
-      setBlockText(block.data(), kPathWidth, kPathWidth, a.fileDir);
+      setBlockText(block.data(), 0, kPathWidth, storedPath(a.net, a.tempDir));
+      setBlockText(block.data(), kPathWidth, kPathWidth, storedPath(a.net, a.fileDir));
       return saveBlock(a, 4, block.data());
     }
     default:

@@ -44,7 +44,7 @@ void setDefaults(uint8_t* block) {
 
 void setIndexRoot(Archive& a) {
   const std::string dir = blockText(a.settings.wordIndex.data(), kDirPlace, kDirWidth);
-  a.masIdxPath = dir.empty() ? a.fileDir : dir;
+  a.masIdxPath = dir.empty() ? a.fileDir : resolvedPath(a.net, a.formerRoot, dir);
 }
 
 bool load(Archive& a) {
@@ -89,10 +89,11 @@ bool wsVars(Archive& a, int operation, int option, std::string* text, uint8_t* b
         if (!text) return false;
         if (set) {
           if (text->size() > kDirWidth) return false;  // a cut path would name another directory
-          setBlockText(block, kDirPlace, kDirWidth, *text);
+          setBlockText(block, kDirPlace, kDirWidth, text->empty() ? *text : storedPath(a.net, *text));
           setIndexRoot(a);
         } else {
-          *text = blockText(block, kDirPlace, kDirWidth);
+          const std::string stored = blockText(block, kDirPlace, kDirWidth);
+          *text = stored.empty() ? stored : resolvedPath(a.net, a.formerRoot, stored);
         }
       } else if (option == 50) {
         if (!longValue) return false;

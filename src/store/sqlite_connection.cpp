@@ -50,6 +50,8 @@ int engineCode(int sqliteCode) {
     case SQLITE_PERM:
     case SQLITE_READONLY:
       return err::kAccessDenied;
+    case SQLITE_FULL:
+      return err::kDiskFull;
     default:
       return err::kDriverError;
   }

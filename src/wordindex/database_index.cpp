@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "store/access.h"
+#include "store/lock_file.h"
 #include "store/records.h"
 #include "store/settings.h"
 
@@ -89,6 +90,14 @@ bool writeIndexState(Archive& a, uint32_t forumId, const IndexState& state) {
   }
   opClose(a, open_mode::kRelease, {file::kForums});
   return ok;
+}
+
+IndexUse::IndexUse(Archive& a, Kind kind)
+    : lock_(LockFile::forRecordFile(a.fullName(file::kWordList) + "-use")),
+      granted_(lock_->tryLock(LockFile::kFileLockByte, kind == Kind::Run, this)) {}
+
+IndexUse::~IndexUse() {
+  if (granted_) lock_->unlock(LockFile::kFileLockByte, this);
 }
 
 namespace {

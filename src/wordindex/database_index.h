@@ -15,6 +15,10 @@
 #include "wordindex/store_index_files.h"
 #include "wordindex/store_message_source.h"
 
+namespace vn::store {
+class LockFile;
+}
+
 namespace vn::wordindex {
 
 /// The word-index options through WSVars; empty when they cannot be read.
@@ -32,6 +36,26 @@ struct IndexState {
 /// entry cannot be read or written.
 bool readIndexState(store::Archive& a, uint32_t forumId, IndexState* out);
 bool writeIndexState(store::Archive& a, uint32_t forumId, const IndexState& state);
+
+/// Marks the word index of the current database as in use: an index run
+/// holds it exclusively, a search shared, between processes too (a lock
+/// beside the word list, released by the system when a process dies). A
+/// search meeting a run in progress fails clearly instead of reading a half
+/// built index; two runs never work on one index at once.
+class IndexUse {
+ public:
+  enum class Kind { Run, Search };
+  IndexUse(store::Archive& a, Kind kind);
+  ~IndexUse();
+  IndexUse(const IndexUse&) = delete;
+  IndexUse& operator=(const IndexUse&) = delete;
+  /// False when the other kind of use (or another run) holds the index.
+  bool granted() const { return granted_; }
+
+ private:
+  std::shared_ptr<store::LockFile> lock_;
+  bool granted_ = false;
+};
 
 /// Opens the word-index and message files of the current database (the
 /// database state of the archive must be loaded) and releases them again.

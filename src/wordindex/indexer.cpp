@@ -82,6 +82,7 @@ void IndexRun::startRun() {
       return;
     }
   }
+  if (params_.full && !incompleteMarked()) return;
   if (files_.purgeRecords() > 0) {
     result_.wordListNeedsKeyRebuild = true;
     removal_.emplace(WordRemoval::marked(files_, params_.full));
@@ -92,7 +93,21 @@ void IndexRun::startRun() {
   phase_ = Phase::Prepare;
 }
 
+bool IndexRun::incompleteMarked() {
+  if (markedIncomplete_ || !params_.markIncomplete) return true;
+  markedIncomplete_ = params_.markIncomplete();
+  if (!markedIncomplete_) {
+    user_.message("Index Problem",
+                  "The catalogue entry of the database cannot be written, so the index is left as it is.|"
+                  "Check that the archive is writable and run the indexing again.");
+    result_.result = 0;
+    phase_ = Phase::Done;
+  }
+  return markedIncomplete_;
+}
+
 void IndexRun::becomeFull() {
+  if (!incompleteMarked()) return;
   params_.full = true;
   result_.wordListNeedsKeyRebuild = true;
   files_.emptyWords();

@@ -12,6 +12,7 @@
 // pairs were written, so a cancelled or failed run leaves a sound index.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,11 @@ struct IndexRunParams {
   bool wordListNeedsKeyRebuild = false;  // FOR:WORDLISTINDEXNEEDSUPDATE
   std::string description;               // the database's description, for the title
   bool scheduled = false;                // started by a scheduled task
+  /// Called once before a full run removes or empties index entries: the
+  /// caller records that the index is no longer complete (saved position
+  /// and count 0), so that a run killed part way is followed by a full one
+  /// and never by "No indexing needed!". False stops the run untouched.
+  std::function<bool()> markIncomplete;
 };
 
 /// What goes back into the catalogue entry.
@@ -82,6 +88,7 @@ class IndexRun {
   void afterRemoval(WordRemoval::Status status, bool wordCountKeyFailed);
   void finish();
   void becomeFull();
+  bool incompleteMarked();
 
   WordIndexFiles& files_;
   MessageSource& source_;
@@ -104,6 +111,7 @@ class IndexRun {
   bool wordListHasRecords_ = false;
   uint32_t nextWordId_ = 1;
   bool sourceEnded_ = false;
+  bool markedIncomplete_ = false;
 
   uint32_t position_ = 0;  // last MsgText record read
   uint32_t count_ = 0;     // MsgText records passed, saved count included

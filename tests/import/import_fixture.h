@@ -2,6 +2,7 @@
 // An installation in a temporary directory with the table reader registered,
 // and helpers that run an import to its end and read back what it stored.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +24,9 @@ class ImportFixture {
   ImportFixture();
   ~ImportFixture();
 
-  /// Opens (again) the archive over the data root.
+  /// Opens (again) the archive over the data root, through `engine`.
   void openArchive();
+  std::function<std::unique_ptr<store::Engine>()> engine = [] { return store::makeSqliteEngine(); };
   void closeArchive();
   store::Archive& archive() { return *archive_; }
 

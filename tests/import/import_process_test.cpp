@@ -3,6 +3,8 @@
 // messages of the import window.
 #include "import/import_process.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "import/reader.h"
@@ -376,12 +378,15 @@ TEST_F(ImportProcessTest, LowFreeSpaceAsksAndCancelKeepsWhatIsDone) {
   EXPECT_EQ(fx.user.entries.size(), shown);
 }
 
-TEST_F(ImportProcessTest, MissingChosenFileIsSkippedWithAWarning) {
+// Chosen files that are missing, or are no regular files (a named pipe or a
+// device would wait for ever), are skipped with a message.
+TEST_F(ImportProcessTest, ChosenFilesThatCannotBeReadAreSkippedWithAWarning) {
   (*fx.table)["one.msg"] = {forum(1, 0, "Alpha", "Jane Doe")};
   vn::test::writeFile(fx.input + "/one.msg", "x");
+  ASSERT_EQ(::mkfifo((fx.input + "/pipe").c_str(), 0600), 0);
   ImportJob job = fx.job();
   job.method = SelectionMethod::Files;
-  job.chosenList = "missing.msg;one.msg";
+  job.chosenList = "missing.msg;pipe;/dev/null;one.msg";
   ImportProcess p(fx.archive(), job);
   while (p.step()) {
   }
@@ -390,6 +395,25 @@ TEST_F(ImportProcessTest, MissingChosenFileIsSkippedWithAWarning) {
                                           "/missing.msg cannot be opened\r\nNo such file or directory\r\n" +
                                           "This file will be skipped!"))
       << fx.user.dump();
+  EXPECT_TRUE(fx.user.sawText(fx.input + "/pipe is not a regular file (a named pipe, socket or device)"))
+      << fx.user.dump();
+  EXPECT_TRUE(fx.user.sawText("/dev/null is not a regular file")) << fx.user.dump();
+}
+
+// Articles without an identifier string are known by sender, date, subject
+// and text, like mail: a second import of the same file stores nothing, yet
+// an article that differs in any of them is stored.
+TEST_F(ImportProcessTest, NewsWithoutMessageIdIsNotStoredTwice) {
+  TableMessage changed = news("", "", "No id", "Ann Poster");
+  changed.text = "another body";
+  (*fx.table)["1.nch"] = {news("", "", "No id", "Ann Poster"), news("", "", "No id", "Bob Poster"),
+                          news("<a@x>", "", "With id", "Ann Poster")};
+  ASSERT_EQ(fx.run({"1.nch"}).imported, 3u) << fx.user.dump();
+  (*fx.table)["2.nch"] = {news("", "", "No id", "Ann Poster"), news("", "", "No id", "Bob Poster"),
+                          news("<a@x>", "", "With id", "Ann Poster"), changed};
+  const ImportResult again = fx.run({"2.nch"});
+  EXPECT_EQ(again.imported, 1u) << fx.user.dump();
+  EXPECT_EQ(fx.messages("comp.lang.c").size(), 4u);
 }
 
 TEST_F(ImportProcessTest, SecondImportOfTheInstallationDoesNotStartWhileOneRuns) {

@@ -194,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const std::string& n) {
                        return "The file " + n + " cannot be opened!\r\nVarnolt will terminate.";
                      },
-                     "Check your network access rights or the possible need for SHARE or VSHARE"},
+                     "Check that you may read and write this file and its folder, and that no other program "
+                     "holds it."},
         ScriptedCase{
             "InvalidName", err::kInvalidFileName, "Invalid File Name Error",
             [](const std::string& n) {

@@ -7,6 +7,8 @@
 #include "store/access_fixture.h"
 #include "store/catalogue.h"
 #include "store/date_serial.h"
+#include "support/temp_dir.h"
+#include "store/settings_control.h"
 
 namespace vn::store {
 namespace {
@@ -180,6 +182,53 @@ TEST_F(ArchiveTest, RootPathsDefaultBelowTheDataRootAndPersist) {
   ArchiveUnderTest next(dir.path());
   EXPECT_EQ(next->fileDir, moved);
   EXPECT_EQ(next->masIdxPath, moved) << "the word index lies with the databases unless placed elsewhere";
+}
+
+// Paths below the data root are stored relative to it. Older archives stored
+// them absolute: once such a data folder is copied or moved, the paths into
+// its old place are read as paths into the new one, so the copy never
+// writes into the original; paths elsewhere are kept.
+TEST(StoredPaths, FollowTheDataFolderWhenItIsCopiedOrMoved) {
+  vn::test::TempDir dir;
+  const std::string orig = dir / "orig", copy = dir / "copy", moved = dir / "moved";
+  {
+    ArchiveUnderTest a(orig);
+    opClose(*a, open_mode::kShared, {file::kControl});
+    ASSERT_EQ(readControl(*a, 4), 0);
+    EXPECT_EQ(blockText(a->rec<ControlRecord>().ctlGroup.data(), 0, 100), "TEMP");
+    EXPECT_EQ(blockText(a->rec<ControlRecord>().ctlGroup.data(), 100, 100), ".");
+    // What an older version wrote.
+    setBlockText(a->rec<ControlRecord>().ctlGroup.data(), 0, 100, orig + "/TEMP");
+    setBlockText(a->rec<ControlRecord>().ctlGroup.data(), 100, 100, orig);
+    ASSERT_TRUE(uppDat(*a, file::kControl, RecordOp::Put, msg_mode::kShow));
+    opClose(*a, open_mode::kRelease, {file::kControl});
+  }
+  std::filesystem::copy(orig, copy, std::filesystem::copy_options::recursive);
+  {
+    ArchiveUnderTest c(copy);
+    EXPECT_EQ(c->fileDir, copy);
+    EXPECT_EQ(c->tempDir, copy + "/TEMP");
+    EXPECT_EQ(c->masIdxPath, copy);
+  }
+  {
+    ArchiveUnderTest o(orig);
+    EXPECT_EQ(o->fileDir, orig);
+    EXPECT_TRUE(o->formerRoot.empty());
+  }
+  std::filesystem::remove_all(copy);
+  std::filesystem::rename(orig, moved);
+  ArchiveUnderTest m(moved);
+  EXPECT_EQ(m->fileDir, moved);
+  EXPECT_EQ(m->tempDir, moved + "/TEMP");
+
+  const struct {
+    const char *stored, *resolved;
+  } cases[] = {{".", "/new"}, {"TEMP", "/new/TEMP"}, {"/old/F3", "/new/F3"}, {"/old", "/new"},
+               {"/older/TEMP", "/older/TEMP"}, {"/elsewhere/dbs", "/elsewhere/dbs"}};
+  for (const auto& c : cases) EXPECT_EQ(resolvedPath("/new", "/old", c.stored), c.resolved) << c.stored;
+  EXPECT_EQ(storedPath("/new", "/new"), ".");
+  EXPECT_EQ(storedPath("/new", "/new/TEMP"), "TEMP");
+  EXPECT_EQ(storedPath("/new", "/newer/TEMP"), "/newer/TEMP");
 }
 
 TEST_F(ArchiveTest, VanishedRootIsReportedNotRecreated) {

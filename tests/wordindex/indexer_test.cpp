@@ -343,5 +343,49 @@ TEST(IndexRun, CancelledRunKeepsWhatItReadAndTheNextRunGoesOn) {
   f.expectInvariants();
 }
 
+// A full run over an indexed database that dies part way (nothing after the
+// kill is saved): the catalogue was told before the first entry went, so
+// the next fixup asks for a full run instead of "No indexing needed!". A
+// catalogue that cannot be written stops the run with the index untouched.
+TEST(IndexRun, KilledFullRunLeavesTheIndexMarkedIncomplete) {
+  test::IndexFixture f;
+  for (int k = 0; k < 40; ++k) f.addMessage("msg" + std::to_string(k) + " common");
+  f.run(true);
+  ASSERT_EQ(f.wordCounts()["COMMON"], 40);
+  ASSERT_EQ(indexFixup(f.files, f.source, &f.savedPosition, &f.indexedCount, false), kNoIndexing);
+  const uint64_t pairsBefore = f.files.pairRecords();
+
+  for (const bool writable : {false, true}) {
+    uint32_t catalogued[2] = {f.savedPosition, f.indexedCount};
+    uint64_t pairsWhenMarked = 0;
+    int marks = 0;
+    IndexRunParams p;
+    p.full = true;
+    p.savedPosition = f.savedPosition;
+    p.indexedCount = f.indexedCount;
+    p.markIncomplete = [&] {
+      ++marks;
+      pairsWhenMarked = f.files.pairRecords();
+      if (writable) catalogued[0] = catalogued[1] = 0;
+      return writable;
+    };
+    f.user.answers.push_back(Button::Yes);  // "Are you SURE"
+    IndexRun r(f.files, f.source, f.user, CharTables::defaults(), f.options, p);
+    for (int k = 0; k < 4 && r.step(); ++k) {
+    }
+    EXPECT_EQ(marks, 1);
+    EXPECT_EQ(pairsWhenMarked, pairsBefore);
+    if (!writable) {
+      EXPECT_FALSE(r.step());
+      EXPECT_EQ(r.result().result, 0);
+      EXPECT_EQ(f.files.pairRecords(), pairsBefore);
+      EXPECT_TRUE(f.user.sawText("cannot be written")) << f.user.dump();
+      continue;
+    }
+    ASSERT_LT(f.wordCounts()["COMMON"], 40);  // killed here: the index is half built
+    EXPECT_EQ(indexFixup(f.files, f.source, &catalogued[0], &catalogued[1], false), kFullIndexing);
+  }
+}
+
 }  // namespace
 }  // namespace vn::wordindex

@@ -1,0 +1,171 @@
+// The command-line program as users and scripts meet it: exit codes (0
+// success, 1 failure, 2 bad arguments), input that is not a message file,
+// a data folder copied elsewhere, and the consistency check and recount.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vn::test::readFile;
+using vn::test::writeFile;
+
+const char* const kMbox =
+    "From ann@example.net Mon Mar  1 10:00:00 2004\n"
+    "From: Ann Writer <ann@example.net>\n"
+    "To: Archive Owner <owner@example.com>\n"
+    "Subject: First\n"
+    "Date: Mon, 1 Mar 2004 10:00:00 +0000\n"
+    "Message-ID: <1@example.net>\n"
+    "\n"
+    "The first body.\n"
+    "\n"
+    "From bob@example.net Tue Mar  2 11:00:00 2004\n"
+    "From: Bob Sender <bob@example.net>\n"
+    "To: Archive Owner <owner@example.com>\n"
+    "Subject: Second\n"
+    "Date: Tue, 2 Mar 2004 11:00:00 +0000\n"
+    "Message-ID: <2@example.net>\n"
+    "\n"
+    "The second body.\n";
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(run("init"), 0) << err;
+    ASSERT_EQ(run("add-mail 'My Mail' --address owner@example.com --owner 'Archive Owner'"), 0) << err;
+    writeFile(dir / "in.mbx", kMbox);
+  }
+
+  /// Runs vrnolt-cli on `data` with `args` (shell words); keeps its output.
+  int run(const std::string& args, const std::string& data = {}) {
+    const std::string cmd = "timeout 60 " + runAs + std::string(VN_CLI) + " --data '" + (data.empty() ? root : data) +
+                            "' " + args + " >'" + (dir / "out") + "' 2>'" + (dir / "err") + "' </dev/null";
+    const int status = std::system(cmd.c_str());
+    out = readFile(dir / "out");
+    err = readFile(dir / "err");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string importArgs(const std::string& path) {
+    return "import --format 'Generic Mail Type 2' --mail-db 'My Mail' '" + path + "'";
+  }
+
+  vn::test::TempDir dir;
+  std::string root = dir / "data";
+  std::string runAs;  // a prefix that runs the program as another user
+  std::string out, err;
+};
+
+TEST_F(Cli, ImportCheckRecountAndListSucceed) {
+  ASSERT_EQ(run(importArgs(dir / "in.mbx")), 0) << err;
+  EXPECT_NE(out.find("imported: 2"), std::string::npos) << out;
+  // Again: every message is known already, which is no failure.
+  EXPECT_EQ(run(importArgs(dir / "in.mbx")), 0) << err;
+  EXPECT_NE(out.find("imported: 0"), std::string::npos) << out;
+  EXPECT_EQ(run("check"), 0) << out << err;
+  EXPECT_EQ(run("recount 'My Mail'"), 0) << err;
+  EXPECT_EQ(run("list"), 0) << err;
+  EXPECT_NE(out.find("\t2\timport-on\tMy Mail"), std::string::npos) << out;
+}
+
+TEST_F(Cli, FailuresExitOneAndSayWhat) {
+  ::mkfifo((dir / "pipe").c_str(), 0600);
+  writeFile(dir / "empty.mbx", "");
+  writeFile(dir / "garbage.mbx", std::string("\x01\x02\xff\xfe binary \0\0 junk", 22));
+  const struct {
+    std::string args;
+    std::string says;  // a fragment of stderr
+  } cases[] = {
+      {importArgs(dir / "missing.mbx"), "missing.mbx cannot be opened"},
+      {importArgs(dir / "empty.mbx"), "Import unsuccessful!"},
+      {importArgs(dir / "garbage.mbx"), "Import unsuccessful!"},
+      {importArgs("/dev/null"), "not a regular file"},
+      {importArgs(dir / "pipe"), "not a regular file"},
+      {"import --format 'Generic Mail Type 2' --mail-db 'My Mail' --method dir '" + (dir / "nowhere") + "'",
+       (dir / "nowhere") + " does not exist"},
+      {"recount 'No Such Base'", "no database 'No Such Base'"},
+      {"index 'No Such Base'", "no database 'No Such Base'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.args), 1) << c.args << "\n" << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << c.args << "\n" << err;
+  }
+  EXPECT_EQ(run("list", dir / "no-archive-here"), 1);
+  EXPECT_NE(err.find("no archive at"), std::string::npos) << err;
+}
+
+TEST_F(Cli, BadArgumentsExitTwo) {
+  for (const std::string args :
+       {"", "no-such-command", "list extra", "check extra", "recount", "recount a b", "index",
+        "import --format 'Generic Mail Type 2'", "import --format NoSuchFormat x", "import --bogus x", "search"}) {
+    EXPECT_EQ(run(args), 2) << args << "\n" << err;
+  }
+}
+
+// Every file below `root` with its contents.
+std::map<std::string, std::string> snapshot(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = readFile(e.path().string());
+  return files;
+}
+
+TEST_F(Cli, ACopiedDataFolderNeverWritesIntoTheOriginal) {
+  ASSERT_EQ(run(importArgs(dir / "in.mbx")), 0) << err;
+  const std::string copy = dir / "copy";
+  fs::copy(root, copy, fs::copy_options::recursive);
+  const auto before = snapshot(root);
+
+  writeFile(dir / "more.mbx",
+            "From cy@example.net Wed Mar  3 12:00:00 2004\nFrom: Cy <cy@example.net>\n"
+            "To: Archive Owner <owner@example.com>\nSubject: Third\nDate: Wed, 3 Mar 2004 12:00:00 +0000\n\n"
+            "The third body.\n");
+  ASSERT_EQ(run(importArgs(dir / "more.mbx"), copy), 0) << err;
+  ASSERT_EQ(run("add-mail 'Second Mail' --address two@example.com", copy), 0) << err;
+  EXPECT_EQ(run("check", copy), 0) << out << err;
+
+  EXPECT_EQ(snapshot(root), before) << "the original archive was changed";
+  ASSERT_EQ(run("list", copy), 0);
+  EXPECT_NE(out.find("\t3\timport-on\tMy Mail"), std::string::npos) << out;
+  EXPECT_NE(out.find("Second Mail"), std::string::npos) << out;
+  ASSERT_EQ(run("list"), 0);
+  EXPECT_NE(out.find("\t2\timport-on\tMy Mail"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Second Mail"), std::string::npos) << out;
+}
+
+TEST_F(Cli, AReadOnlyArchiveCanBeListedCheckedAndSearched) {
+  ASSERT_EQ(run(importArgs(dir / "in.mbx")), 0) << err;
+  ASSERT_EQ(run("index 'My Mail'"), 0) << err;
+  if (::geteuid() == 0) {
+    // Root writes into read-only folders: read as nobody instead.
+    if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv to drop root";
+    fs::permissions(dir.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    runAs = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  std::vector<fs::path> paths;
+  for (const auto& e : fs::recursive_directory_iterator(root)) paths.push_back(e.path());
+  paths.push_back(root);
+  for (const auto& p : paths) {
+    fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    fs::permissions(p, fs::perms::others_read | (fs::is_directory(p) ? fs::perms::others_exec : fs::perms::none),
+                    fs::perm_options::add);
+  }
+  EXPECT_EQ(run("list"), 0) << err;
+  EXPECT_NE(out.find("My Mail"), std::string::npos) << out;
+  EXPECT_EQ(run("check"), 0) << out << err;
+  EXPECT_EQ(run("search 'My Mail' --and second"), 0) << err;
+  EXPECT_NE(out.find("Second"), std::string::npos) << out;
+  runAs.clear();
+  for (const auto& p : paths) fs::permissions(p, fs::perms::owner_write, fs::perm_options::add);
+}
+
+}  // namespace
