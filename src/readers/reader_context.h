@@ -107,7 +107,7 @@ class ImportRegister {
 
 /// The owner of a Mail database: decides whether a mail was sent or received.
 /// All addresses are held in lower case; alternative addresses not filled in
-/// are blank (so an empty sender address counts as the owner's).
+/// are blank (and never match an address).
 struct OwnerIdentity {
   FixedString<60> mainAddress;                   // FOR:MAILADDRESS
   std::array<FixedString<60>, 10> altAddresses;  // FOR:ALTADDRESS

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "readers/decode/encoded_word.h"
 #include "readers/decode/owner_match.h"
 #include "readers/decode/text_util.h"
 
@@ -15,13 +16,16 @@ std::string_view StripPair(std::string_view s, char open, char close) {
   return s;
 }
 
+// Names are decoded here, before they are cut to the field width (an
+// encoded word cut in the middle could not be decoded later).
 void Store(Side side, HeaderFields& f, std::string_view address, std::string_view name) {
+  const std::string decoded = DecodeEncodedWord(name, 60);
   if (side == Side::Sender) {
     f.sAddress = address;
-    f.sName = name;
+    f.sName = decoded;
   } else {
     f.rAddress = address;
-    f.rName = name;
+    f.rName = decoded;
   }
 }
 
@@ -125,7 +129,7 @@ void SplitMailAddress(std::string_view value, Side side, MessageKind kind, const
   if (side == Side::Sender) {
     f.sAddress = address;
     f.mailType = MatchOwner::decide(owner, f.sAddress, f.rAddress);
-    f.sName = f.mailType == MailType::Sent ? owner.name.view() : std::string_view(an.name);
+    f.sName = f.mailType == MailType::Sent ? owner.name.view() : std::string_view(DecodeEncodedWord(an.name, 60));
     return;
   }
   if (f.mailType == MailType::Received) {

@@ -44,6 +44,9 @@ bool WriteMail(ReaderContext& context, HeaderFields fields, const MessageBody& b
     else
       fields.rName = owner.name.view();
   }
+  // A mail without any sender comes from "Unknown".
+  if (fields.mailType == MailType::Received && fields.sAddress.blank() && fields.sName.blank())
+    fields.sName = "Unknown";
   NewHRRecord r;
   CopyHeaderFields(fields, r);
   r.internal = target.id;
