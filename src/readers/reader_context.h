@@ -156,6 +156,15 @@ class ReaderContext : public TargetResolver, public IdentifierCounter, public Te
   virtual void countSkipped() = 0;
   /// Adds one to the count of messages written to NewHR.
   virtual void countRead() = 0;
+  /// A message that cannot be read as one (no usable header, no newsgroup
+  /// in a news file), or a whole file that holds no message at all: counted
+  /// as skipped and, where the import keeps a log, listed with the byte
+  /// offset where it begins and the reason ("not a mail file", "no header").
+  virtual void countMalformed(uint64_t offset, std::string_view reason) {
+    (void)offset;
+    (void)reason;
+    countSkipped();
+  }
   /// Where a reader reports an unreadable file ("Warning!" boxes).
   virtual UserChannel& user() = 0;
 };

@@ -139,14 +139,32 @@ void SplitMailAddress(std::string_view value, Side side, MessageKind kind, const
   }
 }
 
+bool IsNewsgroupName(std::string_view name) {
+  if (name.empty() || name.size() > 100) return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                    c == '-' || c == '+' || c == '_' || c == '&';
+    if (!ok) return false;
+  }
+  return name.front() != '.' && name.back() != '.';
+}
+
 std::string PickNewsgroup(std::string_view value, const TargetLookup& targets) {
-  if (value.find(',') == std::string_view::npos) return std::string(Trim(value));
+  if (value.find(',') == std::string_view::npos) {
+    const std::string_view group = Trim(value);
+    return IsNewsgroupName(group) ? std::string(group) : std::string();
+  }
   std::string_view first;
   bool haveFirst = false;
   std::string upper;
   while (true) {
     const auto comma = value.find(',');
     const std::string_view group = Trim(value.substr(0, comma));
+    if (!IsNewsgroupName(group)) {
+      if (comma == std::string_view::npos) break;
+      value.remove_prefix(comma + 1);
+      continue;
+    }
     if (!haveFirst) {
       first = group;
       haveFirst = true;

@@ -9,7 +9,8 @@
 namespace vn::readers::mbox {
 
 namespace {
-constexpr std::size_t kHeaderTestReach = 60;
+constexpr std::size_t kHeaderTestReach = 80;
+constexpr std::size_t kFromLineReach = 200;
 }  // namespace
 
 bool FromLineReader::begin(ReaderContext&, const std::string&) {
@@ -21,7 +22,7 @@ bool FromLineReader::begin(ReaderContext&, const std::string&) {
 
 bool FromLineReader::candidateHere() const {
   const scan::ScanWindow& w = scanner_.window();
-  return w.peek() == 'F' && !scan::IsAsciiLetter(w.previous()) && w.ahead(5) == "From ";
+  return w.peek() == 'F' && scanner_.atLineStart() && IsMboxFromLine(scan::RawLineAhead(w, kFromLineReach));
 }
 
 void FromLineReader::reject() {
@@ -55,6 +56,8 @@ bool FromLineReader::readMessage(ReaderContext& context) {
           // Confirmed: the current message ends before the candidate.
           const bool hadMessage = open_;
           if (open_) handleMessage(context);
+          messageOffset_ = candidateOffset_;
+          ++messagesFound_;
           std::swap(lines_, block_);
           block_.clear();
           pending_ = false;
@@ -81,6 +84,7 @@ bool FromLineReader::readMessage(ReaderContext& context) {
       block_.clear();
       pending_ = true;
       headerLines_ = 0;
+      candidateOffset_ = offsetHere();
     }
     MessageLines& into = pending_ ? block_ : lines_;
     freshLine_ = scanner_.step(into, kStops) == scan::Step::LineEnd;
@@ -93,7 +97,7 @@ void FromLineReader::handleMessage(ReaderContext& context) {
   if (format == "Winvn") {
     HeaderServices services = Services(context);
     const HeaderResult h = ParseInternetHeader(lines_, 1, false, services);
-    WriteNewsgroup(context, h.fields, MessageBody{lines_, h.firstBodyLine, h.bodyKind});
+    WriteNewsgroup(context, h.fields, MessageBody{lines_, h.firstBodyLine, h.bodyKind, messageOffset_});
     return;
   }
   MailHeaderResult h = ScanMailHeader(lines_, 1, format, context.owner());

@@ -1,6 +1,7 @@
 #pragma once
 // The reader of "Winvn", "Generic Mail Type 2" and "Poco Mail" files:
-// messages begin at "From " (not after a letter) when a header block follows.
+// messages begin at a "From " separator line (IsMboxFromLine: at the start
+// of a line, with a sender and a date) when a header block follows.
 // The candidate's own line is read, then the lines after it as long as they
 // are header lines; an empty line after at least one of them confirms the
 // boundary, any other line rejects it and the lines read stay in the body
@@ -28,6 +29,7 @@ class FromLineReader : public MboxReader {
   std::size_t headerLines_ = 0;  // header lines of the candidate so far
   std::size_t prefixEntry_ = 0;  // entry holding the text before the candidate on its line
   bool hasPrefix_ = false;
+  uint64_t candidateOffset_ = 0;
 };
 
 }  // namespace vn::readers::mbox

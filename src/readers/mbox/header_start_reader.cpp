@@ -29,21 +29,34 @@ bool HeaderStartReader::begin(ReaderContext& context, const std::string&) {
 
 bool HeaderStartReader::startHere() const {
   const scan::ScanWindow& w = scanner_.window();
-  if (!CanStartClass(w.peek()) || scan::IsAsciiLetter(w.previous())) return false;
+  if (!CanStartClass(w.peek()) || !scanner_.atLineStart()) return false;
   const std::string_view s = w.ahead(kClassifyReach);
   // Every class but the mailbox separator lines needs a colon.
   if (s.find(':') == std::string_view::npos && !StartsWithNoCase(s, "FROM ")) return false;
   return ClassifyHeaderLine(s) != HeaderLineClass::Body;
 }
 
+std::string HeaderStartReader::boundaryOfHeader() const {
+  std::string field;
+  for (std::size_t i = 0; i < lines_.size() && !IsBlank(lines_.text(i)); ++i) {
+    if (IsFoldLine(lines_.text(i))) continue;
+    i = UnfoldField(lines_, i, lines_.size(), field);
+    if (!StartsWithNoCase(field, "Content-Type:")) continue;
+    const ContentType type = ParseContentType(std::string_view(field).substr(13));
+    if (type.type == "multipart") return type.boundary;
+  }
+  return {};
+}
+
 bool HeaderStartReader::readMessage(ReaderContext& context) {
-  static const scan::StopSet kStops = scan::StopSet().add(kClassLetters);
   static const scan::StopSet kNoStops;
   if (!started_) {
     while (!scanner_.atEnd() && !startHere()) scanner_.skip();
     started_ = true;
   }
   if (scanner_.atEnd()) return false;
+  messageOffset_ = offsetHere();
+  ++messagesFound_;
 
   // The header: from the start to the first empty line (or, but in Becky
   // files, to the first line that is not a header line).
@@ -63,8 +76,16 @@ bool HeaderStartReader::readMessage(ReaderContext& context) {
     }
     freshLine = scanner_.step(lines_, kNoStops) == scan::Step::LineEnd;
   }
-  // The body, up to the next start.
-  while (!scanner_.atEnd() && !startHere()) scanner_.step(lines_, kStops);
+  // The body, up to the next start; none inside the parts of a multipart
+  // body, up to its closing delimiter.
+  const std::string boundary = boundaryOfHeader();
+  const std::string close = "--" + boundary + "--";
+  bool inParts = !boundary.empty();
+  while (!scanner_.atEnd() && (inParts || !startHere())) {
+    if (scanner_.step(lines_, kNoStops) == scan::Step::LineEnd && inParts && !lines_.empty() &&
+        TrimRight(lines_.text(lines_.size() - 1)) == close)
+      inParts = false;
+  }
   scanner_.finishLine(lines_);
   handleMessage(context);
   return !scanner_.atEnd();

@@ -27,15 +27,21 @@ bool MboxReader::step(ReaderContext& context, uint8_t& phase, const std::string&
       return true;
     }
     // An empty file has no first record: nothing to read, nothing to say.
+    // A byte-order mark is not part of the first line.
+    if (scanner_.window().ahead(3) == "\xEF\xBB\xBF") scanner_.window().advance(3);
     if (scanner_.window().fileSize() == 0 || !begin(context, path)) {
       scanner_.close();
       return true;
     }
     phase = kPhaseReading;
+    messagesFound_ = 0;
+    messageOffset_ = 0;
     return false;
   }
   for (uint32_t n = batchSize(context); n > 0; --n) {
     if (!readMessage(context)) {
+      // A file that gave no message is named once, so it is not lost unseen.
+      if (messagesFound_ == 0) context.countMalformed(0, "not a mail file");
       progress = scanner_.window().fileSize();
       scanner_.close();
       lines_.clear();

@@ -37,8 +37,13 @@ class MboxReader : public ReaderStep {
     return context.options().formatName.view();
   }
 
+  /// Byte offset of the current position (where a message begins).
+  uint64_t offsetHere() const { return scanner_.window().consumed(); }
+
   scan::LineScanner scanner_;
   MessageLines lines_;
+  uint64_t messageOffset_ = 0;  // where the message being read begins
+  uint32_t messagesFound_ = 0;  // messages met in this file so far
 };
 
 }  // namespace vn::readers::mbox

@@ -59,8 +59,11 @@ bool WriteMail(ReaderContext& context, HeaderFields fields, const MessageBody& b
 
 bool WriteNewsgroup(ReaderContext& context, const HeaderFields& fields, const MessageBody& body) {
   const ImportOptions& options = context.options();
-  if (!options.importNewsgroup || options.messageFilter == kFilterNothing || fields.forDescription.blank())
-    return Skip(context);
+  if (fields.forDescription.blank()) {
+    context.countMalformed(body.offset, "no Newsgroups header");
+    return false;
+  }
+  if (!options.importNewsgroup || options.messageFilter == kFilterNothing) return Skip(context);
   const TargetInfo target = context.lookupOrCreate(fields.forDescription.view(), DatabaseKind::Newsgroup);
   if (!target.include || target.kind != DatabaseKind::Newsgroup) return Skip(context);
 
