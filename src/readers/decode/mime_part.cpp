@@ -102,7 +102,10 @@ Choice Choose(const MessageLines& lines, std::string_view boundary, bool alterna
     if (h.type.type == "multipart" && !h.type.boundary.empty() && depth < kMaxDepth) {
       c = Choose(lines, h.type.boundary, h.type.subtype == "alternative", h.bodyStart, partEnd, depth + 1);
     } else if (IsShownText(h.type)) {
-      c = Choice{true, KindOf(h.type), h.bodyStart, partEnd, h.encoding};
+      // The line break before a delimiter belongs to the delimiter.
+      const std::size_t bodyEnd =
+          partEnd > h.bodyStart && lines.text(partEnd - 1).empty() && next != Delimiter::None ? partEnd - 1 : partEnd;
+      c = Choice{true, KindOf(h.type), h.bodyStart, bodyEnd, h.encoding};
     }
     if (c.found) {
       if (alternative) {

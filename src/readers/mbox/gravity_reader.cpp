@@ -43,8 +43,12 @@ bool GravityReader::readMessage(ReaderContext& context) {
   bool pending = false;
   bool freshLine = false;
   uint64_t pendingOffset = 0;
+  // No article begins inside the parts of a multipart body.
+  const std::string boundary = MultipartBoundary(lines_, 0);
+  bool inParts = !boundary.empty();
   while (!scanner_.atEnd()) {
-    if (freshLine) {
+    if (inParts && freshLine && EndsParts(lines_, boundary)) inParts = false;
+    if (freshLine && !inParts) {
       if (pending && scan::EmptyLineAhead(scanner_.window())) {
         handleMessage(context);
         messageOffset_ = pendingOffset;

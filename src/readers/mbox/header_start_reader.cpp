@@ -36,18 +36,6 @@ bool HeaderStartReader::startHere() const {
   return ClassifyHeaderLine(s) != HeaderLineClass::Body;
 }
 
-std::string HeaderStartReader::boundaryOfHeader() const {
-  std::string field;
-  for (std::size_t i = 0; i < lines_.size() && !IsBlank(lines_.text(i)); ++i) {
-    if (IsFoldLine(lines_.text(i))) continue;
-    i = UnfoldField(lines_, i, lines_.size(), field);
-    if (!StartsWithNoCase(field, "Content-Type:")) continue;
-    const ContentType type = ParseContentType(std::string_view(field).substr(13));
-    if (type.type == "multipart") return type.boundary;
-  }
-  return {};
-}
-
 bool HeaderStartReader::readMessage(ReaderContext& context) {
   static const scan::StopSet kNoStops;
   if (!started_) {
@@ -78,12 +66,10 @@ bool HeaderStartReader::readMessage(ReaderContext& context) {
   }
   // The body, up to the next start; none inside the parts of a multipart
   // body, up to its closing delimiter.
-  const std::string boundary = boundaryOfHeader();
-  const std::string close = "--" + boundary + "--";
+  const std::string boundary = MultipartBoundary(lines_, 0);
   bool inParts = !boundary.empty();
   while (!scanner_.atEnd() && (inParts || !startHere())) {
-    if (scanner_.step(lines_, kNoStops) == scan::Step::LineEnd && inParts && !lines_.empty() &&
-        TrimRight(lines_.text(lines_.size() - 1)) == close)
+    if (scanner_.step(lines_, kNoStops) == scan::Step::LineEnd && inParts && EndsParts(lines_, boundary))
       inParts = false;
   }
   scanner_.finishLine(lines_);

@@ -21,9 +21,6 @@ class HeaderStartReader : public MboxReader {
   bool startHere() const;
   void handleMessage(ReaderContext& context);
 
-  /// The multipart boundary the header of lines_ declares, empty when none.
-  std::string boundaryOfHeader() const;
-
   bool becky_ = false;
   bool started_ = false;
 };

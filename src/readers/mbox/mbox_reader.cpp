@@ -4,12 +4,33 @@
 #include <cerrno>
 #include <cstring>
 
+#include "readers/decode/mime_header.h"
+#include "readers/decode/text_util.h"
 #include "store/user_channel.h"
 
 namespace vn::readers::mbox {
 
 uint32_t MboxReader::batchSize(const ReaderContext& context) const {
   return std::max<uint32_t>(1, context.options().recordsPerStep);
+}
+
+std::string MboxReader::MultipartBoundary(const MessageLines& lines, std::size_t first) {
+  std::string field;
+  for (std::size_t i = first; i < lines.size() && !IsBlank(lines.text(i)); ++i) {
+    if (IsFoldLine(lines.text(i))) continue;
+    i = UnfoldField(lines, i, lines.size(), field);
+    if (!StartsWithNoCase(field, "Content-Type:")) continue;
+    const ContentType type = ParseContentType(std::string_view(field).substr(13));
+    if (type.type == "multipart") return type.boundary;
+  }
+  return {};
+}
+
+bool MboxReader::EndsParts(const MessageLines& lines, std::string_view boundary) {
+  if (lines.empty()) return false;
+  const std::string_view last = TrimRight(lines.text(lines.size() - 1));
+  return last.size() == boundary.size() + 4 && last.starts_with("--") && last.ends_with("--") &&
+         last.substr(2, boundary.size()) == boundary;
 }
 
 HeaderServices MboxReader::Services(ReaderContext& context) {

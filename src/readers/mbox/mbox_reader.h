@@ -33,6 +33,13 @@ class MboxReader : public ReaderStep {
 
   /// What ParseInternetHeader needs from the context.
   static HeaderServices Services(ReaderContext& context);
+  /// The multipart boundary the header of `lines` (from `first` to its
+  /// blank line) declares; empty when the message is no multipart.
+  static std::string MultipartBoundary(const MessageLines& lines, std::size_t first);
+  /// True when the last entry of `lines` is the close delimiter of
+  /// `boundary` ("--" boundary "--").
+  static bool EndsParts(const MessageLines& lines, std::string_view boundary);
+
   static std::string_view FormatName(const ReaderContext& context) {
     return context.options().formatName.view();
   }
