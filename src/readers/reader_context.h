@@ -156,6 +156,9 @@ class ReaderContext : public TargetResolver, public IdentifierCounter, public Te
   virtual void countSkipped() = 0;
   /// Adds one to the count of messages written to NewHR.
   virtual void countRead() = 0;
+  /// A message skipped because the archive holds it already (the import
+  /// register): counted as skipped, and reported as a duplicate.
+  virtual void countDuplicate() { countSkipped(); }
   /// A message that cannot be read as one (no usable header, no newsgroup
   /// in a news file), or a whole file that holds no message at all: counted
   /// as skipped and, where the import keeps a log, listed with the byte

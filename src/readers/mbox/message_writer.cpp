@@ -87,7 +87,10 @@ bool WriteForum(ReaderContext& context, const HeaderFields& fields, const ForumM
     return Skip(context);
   const TargetInfo target = context.lookupOrCreate(forum.forum, DatabaseKind::Forum);
   if (!target.include || target.kind != DatabaseKind::Forum) return Skip(context);
-  if (!options.reimportAllowed && context.wasImported(target.id, forum.msgNumber)) return Skip(context);
+  if (!options.reimportAllowed && context.wasImported(target.id, forum.msgNumber)) {
+    context.countDuplicate();
+    return false;
+  }
 
   NewHRRecord r;
   CopyHeaderFields(fields, r);
