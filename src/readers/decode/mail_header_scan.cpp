@@ -54,9 +54,19 @@ MailHeaderResult ScanMailHeader(MessageLines& lines, std::size_t first, std::str
   std::string from, date, subject, to;
   bool haveDate = false;
   std::size_t i = first;
+  std::size_t bodyStart = lines.size();
+  const bool becky = TrimRight(formatName) == "Becky Mail";
   for (; i < lines.size(); ++i) {
-    if (IsBlank(lines.text(i))) break;
+    if (IsBlank(lines.text(i))) {
+      bodyStart = i + 1;
+      break;
+    }
     if (IsFoldLine(lines.text(i))) continue;  // a continuation without a field before it
+    // (Becky writes lines of its own into the header: it runs to the empty line.)
+    if (i > first && !becky && !IsFieldLine(lines.text(i))) {
+      bodyStart = i;  // no empty line: the body follows the header at once
+      break;
+    }
     i = UnfoldField(lines, i, lines.size(), line);
     UpperInto(line, upper, 100);
     const std::string_view u = upper;
@@ -75,7 +85,7 @@ MailHeaderResult ScanMailHeader(MessageLines& lines, std::size_t first, std::str
     mime.scan(line);
   }
   r.accepted = true;
-  r.firstBodyLine = std::min(i + 1, lines.size());
+  r.firstBodyLine = bodyStart;
 
   HeaderFields& f = r.fields;
   if (haveDate) {

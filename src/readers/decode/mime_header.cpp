@@ -56,6 +56,15 @@ HeaderLineClass ClassifyHeaderLine(std::string_view line) {
   return HeaderLineClass::Body;
 }
 
+bool IsFieldLine(std::string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c == ':') return i > 0;
+    if (c <= 32 || c >= 127) return false;
+  }
+  return false;
+}
+
 std::size_t UnfoldField(const MessageLines& lines, std::size_t i, std::size_t end, std::string& out) {
   constexpr std::size_t kMaxField = 4'000;
   end = std::min(end, lines.size());

@@ -48,6 +48,10 @@ ContentType ParseContentType(std::string_view value);
 /// index of the field's last entry.
 std::size_t UnfoldField(const MessageLines& lines, std::size_t i, std::size_t end, std::string& out);
 
+/// True for a line that begins a header field: a field name (printable
+/// characters other than blank and colon) directly followed by a colon.
+bool IsFieldLine(std::string_view line);
+
 /// True for a line that continues the header field before it.
 inline bool IsFoldLine(std::string_view line) {
   return !line.empty() && (line[0] == ' ' || line[0] == '\t') && line.find_first_not_of(" \t") != line.npos;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "readers/decode/mime_header.h"
 #include "readers/decode/text_util.h"
 
 namespace vn::readers::mbox {
@@ -37,15 +38,8 @@ bool HasMonthAndTime(std::string_view s) {
 
 bool IsHeaderBlockLine(std::string_view line, bool folded) {
   if (line.empty()) return false;
-  if (line.front() == ' ' || line.front() == '\t')
-    return folded && line.find_first_not_of(" \t") != line.npos;
-  const std::size_t reach = std::min<std::size_t>(line.size(), 76);
-  for (std::size_t i = 0; i < reach; ++i) {
-    const auto c = static_cast<unsigned char>(line[i]);
-    if (c == ':') return i > 0;
-    if (c <= 32 || c >= 127) return false;
-  }
-  return false;
+  if (line.front() == ' ' || line.front() == '\t') return folded;
+  return IsFieldLine(line.substr(0, std::min<std::size_t>(line.size(), 77)));
 }
 
 bool IsMboxFromLine(std::string_view line) {

@@ -9,8 +9,8 @@ namespace vn::readers::mbox {
 /// True when `line` can stand in a header block: a field name (printable
 /// characters other than blank and colon) directly followed by a colon
 /// within the first 76 characters. When `folded` is true (a header line came
-/// before), a line beginning with a blank or a tab continues the previous
-/// header and counts as well.
+/// before), a line beginning with a blank or a tab (even one of blanks
+/// only) continues the previous header and counts as well.
 bool IsHeaderBlockLine(std::string_view line, bool folded);
 
 /// True when `line` is a mailbox separator in the shape mail programs write
