@@ -12,6 +12,7 @@ mismatch is printed; the run fails when one is not listed in KNOWN_FILE
 """
 
 import email
+import email.header
 import email.policy
 import email.utils
 import html
@@ -81,10 +82,17 @@ def python_fields(msg):
     try:
         sender = msg["from"]
         if sender is not None and sender.addresses:
-            address = sender.addresses[0].addr_spec.lower()
+            address = sender.addresses[0].addr_spec.strip('"').lower()
             name = sender.addresses[0].display_name
+        # A name given as a comment ("addr (Name)") is no display name.
+        if sender is not None and not name:
+            raw = next((v for k, v in msg.raw_items() if k.lower() == "from"), "")
+            comment = email.utils.parseaddr(" ".join(str(raw).split()))[0]
+            name = str(email.header.make_header(email.header.decode_header(comment))) if comment else ""
     except Exception:
         pass
+    if address == "<>":
+        address = ""
     date = ""
     parsed = email.utils.parsedate_tz(header(msg, "date"))
     if parsed and parsed[0] > 1800:
@@ -101,7 +109,9 @@ def python_fields(msg):
 def our_messages(tool, path):
     out = subprocess.run([tool, "Generic Mail Type 2", path], capture_output=True, check=True).stdout
     messages = []
-    for line in out.decode("utf-8", errors="replace").splitlines():
+    for line in out.decode("utf-8", errors="replace").split("\n"):
+        if not line:
+            continue
         if line.startswith("#found"):
             continue
         subject, address, name, date, body = (line.split("\t") + [""] * 5)[:5]

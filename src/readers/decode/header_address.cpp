@@ -42,7 +42,20 @@ AddressName SplitNewsAddress(std::string_view value) {
   AddressName r;
   const auto at = v.find('@');
   if (at == std::string_view::npos) {
-    r.address = std::string(v);
+    // Without an at sign: "Name <>", "user at host (Name)" (archives that
+    // hide addresses), an encoded name alone, or a bare value.
+    const auto lt = v.rfind('<'), open = v.rfind('(');
+    if (v.back() == '>' && lt != std::string_view::npos) {
+      r.address = std::string(Trim(v.substr(lt + 1, v.size() - lt - 2)));
+      r.name = std::string(Trim(v.substr(0, lt)));
+    } else if (v.back() == ')' && open != std::string_view::npos && open > 0) {
+      r.address = std::string(Trim(v.substr(0, open)));
+      r.name = std::string(Trim(v.substr(open + 1, v.size() - open - 2)));
+    } else if (v.find("=?") != std::string_view::npos) {
+      r.name = std::string(v);
+    } else {
+      r.address = std::string(v);
+    }
   } else if (v.back() == '>') {
     const auto lt = v.rfind('<');
     if (lt == std::string_view::npos) {

@@ -202,6 +202,10 @@ HeaderResult ParseInternetHeader(MessageLines& lines, std::size_t first, bool ne
                                 contentType.subtype == "alternative")
                      ? BodyKind::Html
                      : BodyKind::Plain;
+  if (contentType.isBinary()) {
+    for (std::size_t k = body; k < lines.size(); ++k) lines.markRemoved(k);
+    return r;
+  }
   DecodeBody(lines, body, encoding);
   return r;
 }

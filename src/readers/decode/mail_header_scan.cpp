@@ -33,6 +33,10 @@ struct MimeState {
   bool usable() const { return type.type == "multipart" && type.subtype != "digest" && !type.boundary.empty(); }
   /// Selects the text part and decodes it (or the whole body).
   bool select(MessageLines& lines, std::size_t first, std::size_t end) {
+    if (type.isBinary()) {  // a message that is one image or file: no text
+      for (std::size_t k = first; k < end; ++k) lines.markRemoved(k);
+      return false;
+    }
     BodyEncoding kept = encoding.result();
     if (usable()) {
       kind = SelectMimePart(lines, type.boundary, first, end, &kept, type.subtype == "alternative")

@@ -33,6 +33,10 @@ struct ContentType {
   std::string boundary;  // the boundary parameter, at most 100 characters
   std::string charset;   // the charset parameter
   bool is(std::string_view t, std::string_view s) const { return type == t && subtype == s; }
+  /// An image, sound, program file, ...: no text to keep.
+  bool isBinary() const {
+    return !type.empty() && type != "text" && type != "multipart" && type != "message";
+  }
 };
 
 /// Reads an (unfolded) Content-Type value: "type/subtype" and the

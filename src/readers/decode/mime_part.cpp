@@ -15,7 +15,7 @@ namespace {
 constexpr int kMaxDepth = 12;
 
 // "--boundary" at the start of the line, then "--" (the close delimiter) or
-// nothing but blanks.
+// nothing but blanks and tabs.
 enum class Delimiter { None, Part, Close };
 
 Delimiter DelimiterOf(std::string_view line, std::string_view boundary) {
@@ -24,7 +24,7 @@ Delimiter DelimiterOf(std::string_view line, std::string_view boundary) {
   std::string_view rest = line.substr(2 + boundary.size());
   const bool close = rest.starts_with("--");
   if (close) rest.remove_prefix(2);
-  if (!IsBlank(rest)) return Delimiter::None;
+  if (rest.find_first_not_of(" \t") != std::string_view::npos) return Delimiter::None;
   return close ? Delimiter::Close : Delimiter::Part;
 }
 
