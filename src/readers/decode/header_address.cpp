@@ -40,6 +40,7 @@ std::string StripReplyPrefix(std::string_view subject) {
 AddressName SplitNewsAddress(std::string_view value) {
   const std::string_view v = Trim(value);
   AddressName r;
+  if (v.empty()) return r;
   const auto at = v.find('@');
   if (at == std::string_view::npos) {
     // Without an at sign: "Name <>", "user at host (Name)" (archives that
