@@ -136,9 +136,9 @@ TEST(ImportFidelity, EveryReaderReadsEveryShape) {
       SetUpMboxContext(c, f.name);
       RunMboxReader(c, path);
       // One message in, one message out: no split, nothing dropped.
-      ASSERT_EQ(c.messages.size(), 1u);
       EXPECT_EQ(c.skipped, 0u);
-      s.check(c.messages[0], c, f);
+      EXPECT_EQ(c.messages.size(), 1u);
+      if (c.messages.size() == 1) s.check(c.messages[0], c, f);
     }
   }
 }
