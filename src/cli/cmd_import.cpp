@@ -232,7 +232,7 @@ int runImport(const Invocation& inv) {
   std::printf("found: %llu\nduplicates: %llu\nmalformed: %llu\nnot taken: %llu\n",
               static_cast<unsigned long long>(total.found), static_cast<unsigned long long>(total.duplicates),
               static_cast<unsigned long long>(total.malformed), static_cast<unsigned long long>(total.notTaken));
-  const std::string logPath = (fs::path(archive.fileDir) / "import.log").string();
+  const std::string logPath = import::ImportReport::LogPath(archive.fileDir);
   if (result.report.writeLog(logPath))
     std::printf("log: %s\n", logPath.c_str());
   else

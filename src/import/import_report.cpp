@@ -128,6 +128,18 @@ std::string ImportReport::text() const {
   return out;
 }
 
+std::string ImportReport::summary() const {
+  const FileReport t = total();
+  return "found " + std::to_string(t.found) + ", imported " + std::to_string(t.imported) + ", duplicates " +
+         std::to_string(t.duplicates) + ", malformed " + std::to_string(t.malformed) + ", not taken " +
+         std::to_string(t.notTaken);
+}
+
+std::string ImportReport::LogPath(const std::string& fileDir) {
+  if (fileDir.empty()) return "import.log";
+  return fileDir.back() == '/' ? fileDir + "import.log" : fileDir + "/import.log";
+}
+
 bool ImportReport::writeLog(const std::string& path) const {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;

@@ -70,6 +70,11 @@ class ImportReport {
   std::string text() const;
   /// Writes text() to `path`; false (errno set) when it cannot be written.
   bool writeLog(const std::string& path) const;
+  /// The one line of totals the windows show.
+  std::string summary() const;
+  /// Where the log of the last import is kept: "import.log" in the
+  /// archive's database root.
+  static std::string LogPath(const std::string& fileDir);
 
  private:
   FileReport* current();
