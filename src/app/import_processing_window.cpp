@@ -1,12 +1,14 @@
 #include "app/import_processing_window.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/numbered_event.h"
@@ -26,6 +28,8 @@ ImportProcessingWindow::ImportProcessingWindow(Session& session, WindowRegistry*
       imported_(new QLabel("0", this)),
       skipped_(new QLabel("0", this)),
       read_(new QLabel("0", this)),
+      report_(new QLabel(this)),
+      log_(new QPushButton("Log", this)),
       stop_(new QPushButton("Stop", this)),
       close_(new QPushButton("Close", this)) {
   setWindowTitle(" Import Processing ");
@@ -39,7 +43,9 @@ ImportProcessingWindow::ImportProcessingWindow(Session& session, WindowRegistry*
   counters->addRow("Messages imported:", imported_);
   counters->addRow("Messages skipped:", skipped_);
   counters->addRow("Messages read:", read_);
+  counters->addRow("Report:", report_);
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(log_);
   buttons->addStretch(1);
   buttons->addWidget(stop_);
   buttons->addWidget(close_);
@@ -50,6 +56,12 @@ ImportProcessingWindow::ImportProcessingWindow(Session& session, WindowRegistry*
   layout->addStretch(1);
   layout->addLayout(buttons);
   close_->setEnabled(false);
+  log_->setEnabled(false);
+  log_->setToolTip("Opens the log of the import: every file's counts and each malformed message");
+  connect(log_, &QPushButton::clicked, this, [this] {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(
+        QString::fromStdString(import::ImportReport::LogPath(session_.archive->fileDir))));
+  });
   connect(stop_, &QPushButton::clicked, this, &ImportProcessingWindow::stop);
   connect(close_, &QPushButton::clicked, this, [this] { closeAsUser(this); });
   timer_.setInterval(0);
@@ -80,6 +92,8 @@ void ImportProcessingWindow::startNext() {
   bar_->setRange(0, 0);
   stop_->setEnabled(true);
   close_->setEnabled(false);
+  log_->setEnabled(false);
+  report_->clear();
   process_ = std::make_unique<import::ImportProcess>(*session_.archive, job,
                                                      static_cast<import::ImportListener*>(this));
   timer_.start();
@@ -126,6 +140,8 @@ void ImportProcessingWindow::finished(const import::ImportResult& r) {
   bar_->setValue(1);
   stop_->setEnabled(false);
   close_->setEnabled(true);
+  report_->setText(QString::fromStdString(r.report.summary()));
+  log_->setEnabled(r.report.writeLog(import::ImportReport::LogPath(session_.archive->fileDir)));
   // The archive changed: the frame refreshes its title, menus and browse.
   postNumbered(frame_, ev::kCatalogueChanged);
   if (WindowRegistry::Id wizard = registry()->getId("ImportMeny"))

@@ -42,6 +42,8 @@ class ImportProcessingWindow : public ThreadWindow, private import::ImportListen
   QLabel* importedCount() const { return imported_; }
   QLabel* skippedCount() const { return skipped_; }
   QPushButton* stopButton() const { return stop_; }
+  QLabel* reportLine() const { return report_; }
+  QPushButton* logButton() const { return log_; }
 
  signals:
   void importFinished(const vn::import::ImportResult& result);
@@ -73,6 +75,8 @@ class ImportProcessingWindow : public ThreadWindow, private import::ImportListen
   QLabel* imported_;
   QLabel* skipped_;
   QLabel* read_;
+  QLabel* report_;
+  QPushButton* log_;
   QPushButton* stop_;
   QPushButton* close_;
 };

@@ -1,10 +1,16 @@
 // vrnolt-cli import: runs one import to its end, with a progress bar on a
-// terminal, and prints the counts of imported and skipped messages.
+// terminal, and prints what became of the messages of each file: found,
+// imported, duplicates, malformed and not taken, with the malformed ones
+// listed (file and byte offset) in a log file whose name it prints. Exits 1
+// when a given file is missing or unreadable, or when nothing was imported
+// and nothing found was in the archive already.
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -259,14 +265,40 @@ int runImport(const Invocation& inv) {
     }
     result = process.result();
   }
+  const import::FileReport total = result.report.total();
   std::printf("imported: %llu\nskipped: %llu\n", static_cast<unsigned long long>(result.imported),
               static_cast<unsigned long long>(result.skipped));
+  for (const import::FileReport& f : result.report.files()) {
+    if (!f.error.empty()) {
+      std::fprintf(stderr, "vrnolt-cli import: %s: %s\n", f.path.c_str(), f.error.c_str());
+    } else {
+      std::printf("file: %s: found %llu, imported %llu, duplicates %llu, malformed %llu, not taken %llu\n",
+                  f.path.c_str(), static_cast<unsigned long long>(f.found),
+                  static_cast<unsigned long long>(f.imported), static_cast<unsigned long long>(f.duplicates),
+                  static_cast<unsigned long long>(f.malformed), static_cast<unsigned long long>(f.notTaken));
+    }
+  }
+  std::printf("found: %llu\nduplicates: %llu\nmalformed: %llu\nnot taken: %llu\n",
+              static_cast<unsigned long long>(total.found), static_cast<unsigned long long>(total.duplicates),
+              static_cast<unsigned long long>(total.malformed), static_cast<unsigned long long>(total.notTaken));
+  const std::string logPath = import::ImportReport::LogPath(archive.fileDir);
+  if (result.report.writeLog(logPath))
+    std::printf("log: %s\n", logPath.c_str());
+  else
+    std::fprintf(stderr, "vrnolt-cli import: the log %s cannot be written: %s\n", logPath.c_str(),
+                 std::strerror(errno));
   std::fprintf(stderr, "%s (%lld seconds)\n", result.status.c_str(), static_cast<long long>(result.seconds));
   // An import succeeded when it ran to its end, or found only messages the
   // archive already holds; finding no message at all in the files (missing,
   // empty, not of the format) is a failure.
-  const bool allKnown = result.outcome == import::ImportOutcome::NothingFound && result.skipped > 0;
-  return result.outcome == import::ImportOutcome::Completed || allKnown ? kOk : kFailed;
+  if (result.outcome != import::ImportOutcome::Completed && result.outcome != import::ImportOutcome::NothingFound)
+    return kFailed;
+  if (result.report.anyUnreadable()) return kFailed;
+  if (result.imported == 0 && total.duplicates == 0) {
+    std::fputs("vrnolt-cli import: no message could be imported from the given files\n", stderr);
+    return kFailed;
+  }
+  return kOk;
 }
 
 const CommandRegistration kImport{{"import", "import message files into the archive", runImport}};

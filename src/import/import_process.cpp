@@ -196,7 +196,9 @@ void ImportProcess::Impl::openNextFile() {
     }
     std::FILE* probe = std::fopen(f.path.c_str(), "rb");
     if (probe == nullptr) {
-      a.channel().message("Warning!", f.path + " cannot be opened\r\n" + std::strerror(errno) + "\r\n" +
+      const std::string why = std::strerror(errno);
+      session->report().fileUnreadable(f.path, why);
+      a.channel().message("Warning!", f.path + " cannot be opened\r\n" + why + "\r\n" +
                                           "This file will be skipped!");
       return;
     }
@@ -204,6 +206,7 @@ void ImportProcess::Impl::openNextFile() {
       call.total = uint64_t(std::max(0L, std::ftell(probe)));
     std::fclose(probe);
   }
+  session->report().beginFile(f.path);
   progress.file = f.path;
   state = ImportState::Read;
 }
@@ -247,6 +250,9 @@ void ImportProcess::Impl::endReading() {
   settings.importDate = importDate;
   settings.importTime = importTime;
   mover = std::make_unique<TargetMover>(a, settings);
+  mover->setMoveObserver([report = &session->report()](const store::NewHRRecord& nhr, MoveResult r) {
+    report->moved(nhr.internal, nhr.msgNumber, r == MoveResult::Duplicate);
+  });
   state = ImportState::NextTarget;
 }
 
@@ -343,6 +349,7 @@ void ImportProcess::Impl::finish(ImportOutcome outcome) {
   if (session) {
     session->releaseCounter();
     result.skipped = session->skippedCount();
+    result.report = session->report();
     session->closeFiles();
     session->targets().clear();
   }

@@ -30,6 +30,7 @@
 #include <string>
 
 #include "import/import_job.h"
+#include "import/import_report.h"
 
 namespace vn::store {
 class Archive;
@@ -75,6 +76,7 @@ enum class ImportOutcome : uint8_t {
 
 struct ImportResult {
   ImportOutcome outcome = ImportOutcome::Completed;
+  ImportReport report;  // per file: found, imported, duplicates, malformed
   uint64_t imported = 0;
   uint64_t skipped = 0;
   int64_t seconds = 0;  // elapsed time

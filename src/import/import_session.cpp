@@ -147,7 +147,9 @@ readers::TargetInfo ImportSession::lookupOrCreate(std::string_view name, readers
 }
 
 uint32_t ImportSession::takeNext() {
-  return store::drawId(a_);
+  const uint32_t n = store::drawId(a_);
+  report_.numberTaken(n);
+  return n;
 }
 
 bool ImportSession::writeTempId(std::string_view idString, uint32_t msgNumber) {
@@ -160,6 +162,7 @@ bool ImportSession::writeTempId(std::string_view idString, uint32_t msgNumber) {
 bool ImportSession::appendNewHR(const store::NewHRRecord& record, std::string_view text) {
   if (!appendTemp(a_, record, text)) return false;
   targets_.markReceived(record.internal);
+  report_.appended(record.internal, record.msgNumber);
   ++appended_;
   flushIfDue();
   return true;

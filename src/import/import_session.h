@@ -9,6 +9,7 @@
 #include <string>
 
 #include "import/import_job.h"
+#include "import/import_report.h"
 #include "import/target_list.h"
 #include "readers/reader_context.h"
 
@@ -49,6 +50,8 @@ class ImportSession : public readers::ReaderContext {
   void closeFiles();
 
   TargetList& targets() { return targets_; }
+  /// What happened to each file and message (see import_report.h).
+  ImportReport& report() { return report_; }
   /// Records appended to NewHR.
   uint64_t readCount() const { return appended_; }
   uint64_t skippedCount() const { return skipped_; }
@@ -66,7 +69,18 @@ class ImportSession : public readers::ReaderContext {
   const readers::ImportOptions& options() const override { return options_; }
   const readers::OwnerIdentity& owner() const override { return owner_; }
   const readers::OwnerIdentity& loadOwner(uint32_t databaseId) override;
-  void countSkipped() override { ++skipped_; }
+  void countSkipped() override {
+    ++skipped_;
+    report_.notTaken();
+  }
+  void countDuplicate() override {
+    ++skipped_;
+    report_.duplicate();
+  }
+  void countMalformed(uint64_t offset, std::string_view reason) override {
+    ++skipped_;
+    report_.malformed(offset, reason);
+  }
   /// NewHR records are counted as they are appended (readCount()).
   void countRead() override {}
   UserChannel& user() override;
@@ -80,6 +94,7 @@ class ImportSession : public readers::ReaderContext {
   readers::ImportOptions options_;
   readers::OwnerIdentity owner_;
   TargetList targets_;
+  ImportReport report_;
   uint64_t skipped_ = 0;
   uint64_t appended_ = 0;
   uint64_t appendedAtFlush_ = 0;

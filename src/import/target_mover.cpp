@@ -256,10 +256,12 @@ PassStatus TargetMover::moveStep(uint32_t quantum, uint64_t* imported, uint64_t*
         return PassStatus::Failed;
       case MoveResult::Duplicate:
         ++*skipped;
+        if (observer_) observer_(nhr, MoveResult::Duplicate);
         break;
       case MoveResult::Imported:
         ++*imported;
         ++uncommitted_;
+        if (observer_) observer_(nhr, MoveResult::Imported);
         break;
     }
     if (!commitIfDue()) return PassStatus::Failed;

@@ -15,6 +15,7 @@
 // out of date" mark.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -68,6 +69,10 @@ class TargetMover {
   /// One tick of the move pass: up to `quantum` temporary records. Counts
   /// imported and skipped messages into the given counters.
   PassStatus moveStep(uint32_t quantum, uint64_t* imported, uint64_t* skipped);
+  /// Called for every message moveStep imports or skips as a duplicate (the
+  /// import report traces it back to its file).
+  using MoveObserver = std::function<void(const store::NewHRRecord&, MoveResult)>;
+  void setMoveObserver(MoveObserver observer) { observer_ = std::move(observer); }
   /// True when the target is a Mail database whose carbon copies are to be
   /// added (state 22) after the move.
   bool wantsCarbonCopies();
@@ -161,6 +166,7 @@ class TargetMover {
   std::unordered_map<uint32_t, uint32_t> duplicateOf_;
   uint32_t ccMail_ = 0;       // mail identifier of the copies being added
   bool ccMailFound_ = false;  // that mail exists in this database
+  MoveObserver observer_;
   std::string textBuffer_;    // reused for the texts compared in duplicate checks
 };
 

@@ -107,7 +107,7 @@ class ImportRegister {
 
 /// The owner of a Mail database: decides whether a mail was sent or received.
 /// All addresses are held in lower case; alternative addresses not filled in
-/// are blank (so an empty sender address counts as the owner's).
+/// are blank (and never match an address).
 struct OwnerIdentity {
   FixedString<60> mainAddress;                   // FOR:MAILADDRESS
   std::array<FixedString<60>, 10> altAddresses;  // FOR:ALTADDRESS
@@ -158,6 +158,18 @@ class ReaderContext : public TargetResolver, public IdentifierCounter, public Te
   virtual void countSkipped() = 0;
   /// Adds one to the count of messages written to NewHR.
   virtual void countRead() = 0;
+  /// A message skipped because the archive holds it already (the import
+  /// register): counted as skipped, and reported as a duplicate.
+  virtual void countDuplicate() { countSkipped(); }
+  /// A message that cannot be read as one (no usable header, no newsgroup
+  /// in a news file), or a whole file that holds no message at all: counted
+  /// as skipped and, where the import keeps a log, listed with the byte
+  /// offset where it begins and the reason ("not a mail file", "no header").
+  virtual void countMalformed(uint64_t offset, std::string_view reason) {
+    (void)offset;
+    (void)reason;
+    countSkipped();
+  }
   /// Where a reader reports an unreadable file ("Warning!" boxes).
   virtual UserChannel& user() = 0;
 };

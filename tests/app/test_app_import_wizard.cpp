@@ -200,6 +200,8 @@ class TestImportWizard : public QObject {
     QCOMPARE(p->stateLine()->text(), QString("The import process has finished!"));
     QCOMPARE(p->importedCount()->text(), QString("3"));
     QVERIFY(!p->stopButton()->isEnabled());
+    QCOMPARE(p->reportLine()->text(), QString("found 3, imported 3, duplicates 0, malformed 0, not taken 0"));
+    QVERIFY(p->logButton()->isEnabled());  // the log was written
     store::DatabaseInfo db;
     QVERIFY(store::findDatabase(f.archive, mail, &db));
     QCOMPARE(db.msgCount, 3u);
@@ -208,6 +210,7 @@ class TestImportWizard : public QObject {
     w->startButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(p->finishedImports(), 2, 20000);
     QCOMPARE(p->lastResult().skipped, 3u);
+    QCOMPARE(p->reportLine()->text(), QString("found 3, imported 0, duplicates 3, malformed 0, not taken 0"));
     QVERIFY(store::findDatabase(f.archive, mail, &db));
     QCOMPARE(db.msgCount, 3u);
   }

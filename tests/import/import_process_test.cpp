@@ -74,6 +74,34 @@ class ImportProcessTest : public ::testing::Test {
   ImportFixture fx;
 };
 
+TEST_F(ImportProcessTest, TheReportTracesEveryMessageToItsFile) {
+  const uint32_t box = fx.addMailDatabase("My Mail");
+  ImportJob job = fx.job();
+  job.targetMail = box;
+  (*fx.table)["a.mbx"] = {mail("One", "first"), mail("Two", "second", 2)};
+  (*fx.table)["b.mbx"] = {mail("Three", "third")};
+  ImportResult r = fx.run({"a.mbx", "b.mbx"}, job);
+  ASSERT_EQ(r.report.files().size(), 2u);
+  // A rerun brings a third file; the first two are duplicates now.
+  (*fx.table)["c.mbx"] = {mail("Four", "fourth"), mail("One", "first")};
+  r = fx.run({"a.mbx", "b.mbx", "c.mbx"}, job);
+  const auto& files = r.report.files();
+  ASSERT_EQ(files.size(), 3u);
+  struct Want {
+    uint64_t found, imported, duplicates;
+  };
+  const Want want[] = {{2, 0, 2}, {1, 0, 1}, {2, 1, 1}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(files[i].path);
+    EXPECT_EQ(files[i].found, want[i].found);
+    EXPECT_EQ(files[i].imported, want[i].imported);
+    EXPECT_EQ(files[i].duplicates, want[i].duplicates);
+    EXPECT_EQ(files[i].found, files[i].imported + files[i].duplicates + files[i].malformed + files[i].notTaken);
+  }
+  EXPECT_EQ(r.report.total().imported, r.imported);
+  EXPECT_EQ(r.report.total().duplicates, r.skipped);
+}
+
 TEST_F(ImportProcessTest, IdenticalMailIsSkippedButLongerTextIsImported) {
   const uint32_t box = fx.addMailDatabase("My Mail");
   const std::string text = "Dear owner,\r\nsee you tomorrow.";

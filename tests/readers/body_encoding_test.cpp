@@ -97,7 +97,9 @@ TEST(DecodeBodyTest, AHostileBodyIsBounded) {
   for (int i = 0; i < 100'000; ++i) b64 += "CgoK";
   lines.addText(b64);
   const std::size_t before = lines.size();
-  DecodeBody(lines, 0, BodyEncoding{true, TextCharset::Other});
+  BodyEncoding base64;
+  base64.base64 = true;
+  DecodeBody(lines, 0, base64);
   EXPECT_EQ(lines.size(), before + kMaxDecodedLines);
 }
 

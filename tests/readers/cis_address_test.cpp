@@ -99,16 +99,17 @@ TEST(MatchOwnerTest, LoadDecideTest) {
   EXPECT_EQ(s, "jane@example.com");
   EXPECT_EQ(r, "owner@example.com");
 
-  // Alternatives not filled in are blank, so an empty sender is the owner.
+  // Alternatives not filled in are blank, yet an empty sender is nobody's:
+  // a mail without a sender is received mail.
   s = "";
-  EXPECT_EQ(MatchOwner::decide(owner, s, r), MailType::Sent);
+  EXPECT_EQ(MatchOwner::decide(owner, s, r), MailType::Received);
   EXPECT_TRUE(MatchOwner::test(owner, "OTHER@example.com"));
   EXPECT_FALSE(MatchOwner::test(owner, "OWNER@example.com"));
 
-  // An owner that cannot be read: everyone but a blank sender is a stranger.
+  // An owner that cannot be read: everyone is a stranger, a blank sender too.
   const OwnerIdentity blank = MatchOwner::load(source, 8);
   EXPECT_TRUE(MatchOwner::test(blank, "owner@example.com"));
-  EXPECT_FALSE(MatchOwner::test(blank, ""));
+  EXPECT_TRUE(MatchOwner::test(blank, ""));
 }
 
 struct NameCase {

@@ -26,7 +26,15 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"=?ISO-8859-1?Q?Caf=E9_au_lait?=", "Caf\xE9 au lait"},
         WordCase{"=?iso-8859-2?Q?=B3?=", "l"},                           // Latin-2 l with stroke
         WordCase{"=?ISO-8859-2?Q?=E8=B9?=", "c\x9A"},                    // c caron, s caron
-        WordCase{"=?ISO-8859-1?q?Caf=E9?=", "=?ISO-8859-1?q?Caf=E9?="},  // lower-case q is not decoded
+        WordCase{"=?ISO-8859-1?q?Caf=e9?=", "Caf\xE9"},  // lower-case letter and hex digits
+        WordCase{"=?utf-8?b?Q2Fmw6k=?=", "Caf\xE9"},
+        WordCase{"=?koi8-r?B?8NLJ18XU?=", "??????"},  // no Windows-1252 letters: visible replacements
+        WordCase{"=?gb2312?B?xOO6ww==?= x", "?? x"},
+        WordCase{"=?iso-2022-jp?B?GyRCJDMkcxsoQg==?=", "??"},
+        WordCase{"=?windows-1256?Q?=C7=E1?= caf=E9", "?? caf=E9"},
+        // A UTF-8 character split between two words of one charset.
+        WordCase{"=?UTF-8?B?w6k=?= =?UTF-8?Q?=C3?= =?UTF-8?Q?=A9x?=", "\xE9\xE9x"},
+        WordCase{"=?x-no-such-charset?Q?abc?=", "abc"},  // an unknown charset keeps its bytes
         WordCase{"=?windows-1252?Q?=80uro?=", "\x80uro"}, WordCase{"=?WiNdOwS-1252?B?gHVybw==?=", "\x80uro"},
         WordCase{"=?US-ASCII?B?SGVsbG8?=", "Hello"},  // missing padding accepted
         WordCase{"=?ISO-8859-2?B?sw==?=", "l"},
@@ -34,10 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"=?ISO-8859-1?Q?a?= =?ISO-8859-1?Q?b?=", "ab"},  // the blank between words goes
         WordCase{"=?UTF-8?Q?Gr=C3=BC=C3=9Fe_?=\t=?utf-8?B?4oKsIDEwMA==?= net", "Gr\xFC\xDF" "e \x80 100 net"},
         WordCase{"=?UTF-8?B?0J/RgNC40LLQtdGC?=", "??????"},  // Cyrillic has no Windows-1252 letters
-        WordCase{"=?ISO-8859-5?Q?x?= =?ISO-8859-1?Q?=E9?=", "=?ISO-8859-5?Q?x?= \xE9"},
+        WordCase{"=?ISO-8859-5?Q?x?= =?ISO-8859-1?Q?=E9?=", "x\xE9"},
         WordCase{"=?ISO-8859-1?Q?=E9t=E9?=", "\xE9t\xE9"},  // text begins with an escape
-        WordCase{"=?ISO-8859-1?Q?x=41=zz?=", "x=41=zz"},    // undecodable escapes stay
-        WordCase{"=?UTF-8?Q?x?=", "x"}, WordCase{"=?ISO-8859-5?Q?x?=", "=?ISO-8859-5?Q?x?="},
+        WordCase{"=?ISO-8859-1?Q?x=41=zz?=", "xA=zz"},      // undecodable escapes stay
+        WordCase{"=?UTF-8?Q?x?=", "x"}, WordCase{"=?ISO-8859-5?Q?x?=", "x"},
         WordCase{"=?ISO-8859-1?X?x?=", "=?ISO-8859-1?X?x?="},
         WordCase{"=?ISO-8859-1?Q?unterminated", "=?ISO-8859-1?Q?unterminated"},
         WordCase{"plain subject", "plain subject"}, WordCase{"?= before =?", "?= before =?"}));

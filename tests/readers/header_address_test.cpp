@@ -37,7 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"Jane.Doe@Example.COM (Jane Doe)", "jane.doe@example.com", "Jane Doe"},
                       SplitCase{"Jane Doe jane@example.com", "jane@example.com", "Jane Doe"},
                       SplitCase{"jane@example.com", "jane@example.com", ""},
-                      SplitCase{"Jane Doe", "jane doe", ""}, SplitCase{"odd@host>", "odd@host>", ""}));
+                      SplitCase{"Jane Doe", "jane doe", ""}, SplitCase{"odd@host>", "odd@host>", ""},
+                      // without an at sign: hidden addresses, bounces, an encoded name alone
+                      SplitCase{"jane at example.com (Jane Doe)", "jane at example.com", "Jane Doe"},
+                      SplitCase{"MAILER DAEMON <>", "", "MAILER DAEMON"},
+                      SplitCase{"=?koi8-r?b?8NLJ18XU?=", "", "=?koi8-r?b?8NLJ18XU?="}, SplitCase{"", "", ""},
+                      SplitCase{"  ", "", ""}));
 
 class MailAddressTest : public ::testing::TestWithParam<SplitCase> {};
 TEST_P(MailAddressTest, Splits) {

@@ -35,6 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"12-Okt-03 23:01:02", 12, 10, 2003, 23, 1, 2},
         // full weekday name, month, day, comma, year
         DateCase{"Wednesday, Jan 15, 2003 08:30:00", 15, 1, 2003, 8, 30, 0},
+        DateCase{"Wed Feb  1 19:06:09 2006", 1, 2, 2006, 19, 6, 9},  // the C library form some mailers write
         // one-digit day with "Mär" and a four-digit year (rule of one-digit days)
         DateCase{"3 M\xE4r 2001 07:05:09", 3, 3, 2001, 7, 5, 9},
         DateCase{"03 Mar 2001 07:05", 3, 3, 2001, 7, 5, 0},

@@ -34,7 +34,8 @@ TEST_P(HtmlToTextTest, Converts) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HtmlToTextTest,
     ::testing::Values(
-        HtmlCase{"LeadingTextDropped", "Hello <p>World</p>", "World\r\n\r\n"},
+        HtmlCase{"LeadingTextKept", "Hello <p>World</p>", "Hello\r\n\r\nWorld\r\n\r\n"},
+        HtmlCase{"TextBeforeTheFirstTag", "Hello,<br><br>First paragraph<br>", "Hello,\r\n\r\nFirst paragraph\r\n"},
         HtmlCase{"Link", "<p>Click <a href=\"http://Example.com/X\">here</a> now<br>",
                  "Click here [http://example.com/x] now\r\n"},
         HtmlCase{"LinkWithoutQuotes", "<p><a href=x>here</a> now<br>", "here now\r\n"},
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "kept\r\n\r\ntrailer"},
         HtmlCase{"Preformatted", "<pre>a  b\r\n  c</pre><p>d  \r\n e<br>", "a  b\r\n  c\r\n\r\nd e\r\n"},
         HtmlCase{"CollapsesWhitespace", "<p>a \t  b\r\nc<br>", "a b c\r\n"},
-        HtmlCase{"QuotedPrintable", "<p>x=3Dy =41 =e9 =E9<br>", "x=y =41 =e9 \xE9\r\n"},
+        // The body was decoded before: "=3D" in it is text, not an escape.
+        HtmlCase{"EscapesAreText", "<p>x=3Dy =E9<br>", "x=3Dy =E9\r\n"},
         HtmlCase{"TitleDropped", "<title>Subject</title><p>body<br>", "body\r\n"},
         HtmlCase{"CommentIgnored", "<!-- c --><p>a<br>", "a\r\n"},
         HtmlCase{"ScriptContentShows", "<script>var x;</script><br>", "var x;\r\n"},
@@ -65,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"DivBreaks", "<div>a</div><div>b</div>", "a\r\nb\r\n"},
         HtmlCase{"ShortFirstWordsKeepTheirSpaces", "<p>I am</p><p>OK</p>", "I am\r\n\r\nOK\r\n\r\n"},
         HtmlCase{"BoldGivesWordSpace", "<p>a<b>b</b>c<br>", "a b c\r\n"}, HtmlCase{"Empty", "", ""},
-        HtmlCase{"NoTags", "plain text only", ""}),
+        HtmlCase{"NoTags", "plain text only", "plain text only"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class AolHtmlToTextTest : public ::testing::TestWithParam<HtmlCase> {};

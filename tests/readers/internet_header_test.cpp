@@ -54,9 +54,9 @@ TEST_F(HeaderWalk, NewsArticleWithReferences) {
   EXPECT_EQ(r.fields.rAddress, "Unknown");
   EXPECT_EQ(r.fields.rName, "Unknown");
   EXPECT_EQ(tempIds.idOf(r.fields.msgNumber), "<c@example.com>");
-  // The later References line wins, and of it the last identifier.
-  EXPECT_EQ(tempIds.idOf(r.fields.refNumber), "<last@example.com>");
-  EXPECT_EQ(tempIds.rows.size(), 4u);
+  // In-Reply-To names the parent; References only when it names none.
+  EXPECT_EQ(tempIds.idOf(r.fields.refNumber), "<x@example.com>");
+  EXPECT_EQ(tempIds.rows.size(), 2u);
   EXPECT_EQ(r.lineCount, 3);
   EXPECT_EQ(lines.text(r.firstBodyLine), "Body line");
 }
@@ -152,16 +152,18 @@ TEST_F(HeaderWalk, MultipartBodyGetsItsTextPartSelected) {
       "\n"
       "plain\n"
       "--XYZ--\n");
-  EXPECT_EQ(r.bodyKind, BodyKind::Html);
-  EXPECT_EQ(lines.text(r.firstBodyLine), "preamble");
-  EXPECT_EQ(lines.text(r.firstBodyLine + 4), "<p>html</p>");
-  EXPECT_TRUE(lines.isRemoved(r.firstBodyLine + 8));
+  // The plain alternative is preferred; preamble, HTML and scaffolding go.
+  EXPECT_EQ(r.bodyKind, BodyKind::Plain);
+  EXPECT_TRUE(lines.isRemoved(r.firstBodyLine));
+  EXPECT_TRUE(lines.isRemoved(r.firstBodyLine + 4));
+  EXPECT_EQ(lines.text(r.firstBodyLine + 8), "plain");
 }
 
 TEST_F(HeaderWalk, HtmlContentTypeSetsBodyKind) {
   EXPECT_EQ(walk("From: a@b.c\nNewsgroups: x\nContent-Type: text/html; charset=x\n\n<p>x\n").bodyKind,
             BodyKind::Html);
-  EXPECT_EQ(walk("From: a@b.c\nNewsgroups: x\nContent-Type:  text/html\n\n<p>x\n").bodyKind, BodyKind::Plain);
+  EXPECT_EQ(walk("From: a@b.c\nNewsgroups: x\nContent-Type:  TEXT/Html\n\n<p>x\n").bodyKind, BodyKind::Html);
+  EXPECT_EQ(walk("From: a@b.c\nNewsgroups: x\nContent-Type: text/plain\n\n<p>x\n").bodyKind, BodyKind::Plain);
 }
 
 TEST_F(HeaderWalk, FieldsGoIntoTheTemporaryImportRecord) {

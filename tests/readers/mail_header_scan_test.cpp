@@ -60,10 +60,11 @@ TEST(ScanMailHeaderTest, NewsArticleIsRejected) {
   EXPECT_TRUE(Scan(lines, kMail).accepted);
 }
 
-TEST(ScanMailHeaderTest, MultipartWithoutBoundaryIsRejected) {
+TEST(ScanMailHeaderTest, MultipartWithoutBoundaryIsKeptAsText) {
+  // Rejecting it would lose the mail; its body is kept as written.
   MessageLines lines;
-  EXPECT_FALSE(Scan(lines, "From: a@b.c\nContent-Type: multipart/mixed\n\nbody\n").accepted);
-  EXPECT_FALSE(Scan(lines, "From: a@b.c\nContent-Type: multipart/mixed; boundary=\"\"\n\nbody\n").accepted);
+  EXPECT_TRUE(Scan(lines, "From: a@b.c\nContent-Type: multipart/mixed\n\nbody\n").accepted);
+  EXPECT_TRUE(Scan(lines, "From: a@b.c\nContent-Type: multipart/mixed; boundary=\"\"\n\nbody\n").accepted);
   // A digest is not searched for a boundary.
   EXPECT_TRUE(Scan(lines, "From: a@b.c\nContent-Type: multipart/digest\n\nbody\n").accepted);
 }

@@ -119,16 +119,17 @@ TEST(MboxNewsVa, UnixNewsMailboxOfArticlesAndMail) {
   EXPECT_EQ(reply.record.heading.view(), "Pointer arithmetic");
   ExpectNews(c, reply, "comp.lang.c", "<p2@example.com>", "<p1@example.org>");
   EXPECT_EQ(reply.record.sName.view(), "Bob Ek");
-  // Escapes decoded, the soft break joined, the encoded word's "?=" kept.
+  // Escapes decoded and soft breaks joined, as quoted-printable has it (the
+  // "=" that ends the encoded word's line is a soft break too).
   EXPECT_EQ(reply.text,
             "Gr\xFC\xDF"
             "e: a long line that the sender's program wrapped with a soft break, and an encoded word "
-            "=?iso-8859-1?Q?caf\xE9?=\r\nthat ends a line.\r\n\r\n");
+            "=?iso-8859-1?Q?caf\xE9?that ends a line.\r\n\r\n");
 
   const Message& in = c.messages[2];
   EXPECT_EQ(in.record.heading.view(), "Lunch");
   ExpectMail(c, in, kReceived, "carl@example.net", "Carl Dahl");
-  EXPECT_EQ(in.text, "This is a multi-part message in MIME format.\r\nLunch at noon?\r\n");
+  EXPECT_EQ(in.text, "Lunch at noon?\r\n");
 
   const Message& out = c.messages[3];
   EXPECT_EQ(out.record.heading.view(), "Lunch");

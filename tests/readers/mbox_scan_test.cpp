@@ -38,7 +38,7 @@ std::vector<Entry> Scan(const std::string& bytes) {
   return out;
 }
 
-TEST(MboxScan, LineEndsSoftBreaksAndEscapes) {
+TEST(MboxScan, LineEndsAndRawText) {
   struct Case {
     const char* name;
     std::string in;
@@ -46,17 +46,12 @@ TEST(MboxScan, LineEndsSoftBreaksAndEscapes) {
   };
   const std::vector<Case> cases = {
       {"CR LF and LF alike, empty line kept", "a\r\n\nb\n", {{"a", 0}, {"", 0}, {"b", 0}}},
-      {"lone CR is text", "a\rb\n", {{"a\rb", 0}}},
-      {"soft break joins lines", "soft br=\neak\r\n", {{"soft break", 0}}},
-      {"=20 before the line end is a soft break", "x=20\r\ny\n", {{"xy", 0}}},
-      {"?= at a line end is no soft break",
-       "=?iso-8859-1?Q?caf=E9?=\nnext\n",
-       {{"=?iso-8859-1?Q?caf\xE9?=", 0}, {"next", 0}}},
-      {"upper-case escapes decode, others stay", "=E9 =41 =e9 =09 =3D=\n", {{"\xE9 =41 =e9   =", 0}}},
-      {"a rule of equals signs is not joined",
-       "Title\n=====\nText\n",
-       {{"Title", 0}, {"=====", 0}, {"Text", 0}}},
-      {"escape cut by the end of the file", "ab=E", {{"ab=E", 0}}},
+      {"lone CR ends a line (Macintosh files)", "a\rb\r\rc", {{"a", 0}, {"b", 0}, {"", 0}, {"c", 0}}},
+      {"CR LF split by nothing else stays one line end", "a\r\n\r\nb", {{"a", 0}, {"", 0}, {"b", 0}}},
+      {"a header line ending in = keeps the next line apart",
+       "Subject: a=\nFrom: b\n",
+       {{"Subject: a=", 0}, {"From: b", 0}}},
+      {"escapes are not decoded while reading", "=E9 =20\n--=-=-=\n", {{"=E9 =20", 0}, {"--=-=-=", 0}}},
   };
   for (const auto& c : cases) EXPECT_EQ(Scan(c.in), c.out) << c.name;
 }
@@ -80,12 +75,12 @@ TEST(MboxScan, AMessageKeepsAtMostTheEntryLimit) {
 
 TEST(MboxScan, WindowSlidesOverRecordsAndSeesEveryByteOnce) {
   // 3.5 records; lines of varying length cross every record boundary, and
-  // an escape and a soft break straddle the first one.
+  // a CR LF straddles the first one.
   std::string bytes;
   int n = 0;
   while (bytes.size() < 9'990) bytes += "line " + std::to_string(n++) + "\n";
-  bytes.resize(9'998);
-  bytes += "=E9=\nX\n";
+  bytes.resize(9'999);
+  bytes += "\r\nX\n";
   while (bytes.size() < 35'000) {
     ++n;
     bytes += "line " + std::to_string(n) + std::string(n % 37, '.') + "\n";
@@ -110,7 +105,8 @@ TEST(MboxScan, WindowSlidesOverRecordsAndSeesEveryByteOnce) {
   const auto out = Scan(bytes);
   std::string joined;
   for (const auto& e : out) joined += e.text + "\n";
-  EXPECT_NE(joined.find("\xE9X\nline "), std::string::npos);  // decoded and joined across the boundary
+  EXPECT_NE(joined.find("\nX\nline "), std::string::npos);
+  EXPECT_EQ(joined.find("\n\nX\n"), std::string::npos);  // one line end across the boundary, not two
   EXPECT_EQ(out.back().text.substr(0, 5), "line ");
 }
 

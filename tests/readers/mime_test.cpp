@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectCase{
             "PlainBeforeHtml",
             "pre\n--B\nContent-Type: text/plain\n\nplain\n--B\nContent-Type: text/html\n\n<b>x</b>\n--B--\n",
-            "B", false, "pre|plain"},
+            "B", false, "plain"},
         SelectCase{"HtmlFirst",
                    "--B\nContent-Type: text/html; charset=x\n\n<b>x</b>\n--B\nContent-Type: "
                    "text/plain\n\nplain\n--B--\n",

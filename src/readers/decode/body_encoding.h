@@ -1,11 +1,13 @@
 #pragma once
-// Bodies sent in base64 or in UTF-8. The archive stores the readable text of
-// a message in Windows-1252, so the kept body (or the kept MIME part) is
-// decoded from base64 when its header says so, and converted from UTF-8 or
-// ISO-8859-2 when its charset says so. Quoted-printable escapes are decoded
-// earlier, while the lines are read.
+// The one decoding path of message bodies. The archive stores the readable
+// text of a message in Windows-1252, so the kept body (or the kept MIME part)
+// is decoded from base64 or quoted-printable when its header says so, and
+// converted from the charset its header names (charset.h). Lines are read
+// as written (the line scanner decodes nothing), so this is the only place
+// where a transfer encoding is undone.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "readers/decode/charset.h"
@@ -16,12 +18,15 @@ namespace vn::readers {
 /// What a MIME header says about the bytes of the body it heads.
 struct BodyEncoding {
   bool base64 = false;
-  TextCharset charset = TextCharset::Other;
+  TextCharset charset = TextCharset::Other;  // the charset parameter, as far as this enum tells it
+  bool quotedPrintable = false;
+  std::string charsetName;  // the charset parameter as written; empty when none
 };
 
-/// Reads the header lines of a message or of a MIME part one at a time and
-/// notes the transfer encoding and the charset (also from a folded
-/// continuation of the Content-Type field).
+/// Reads the header fields of a message or of a MIME part one at a time and
+/// notes the transfer encoding and the charset. A field may be given
+/// unfolded or as its physical lines (the charset is then also found on a
+/// folded continuation of the Content-Type field).
 class BodyEncodingScan {
  public:
   void line(std::string_view line);
@@ -40,11 +45,12 @@ inline constexpr std::size_t kMaxDecodedBody = 512 * 1024;
 inline constexpr std::size_t kMaxDecodedLines = 32'000;
 
 /// Decodes the lines [first, lines.size()) that are not removed, as
-/// `encoding` asks: base64 lines are decoded (up to kMaxDecodedBody bytes
-/// and kMaxDecodedLines lines), marked removed and the text appended as new
-/// lines; then UTF-8 or
-/// ISO-8859-2 text is converted to Windows-1252 in place. Nothing happens
-/// for a plain body in another charset.
+/// `encoding` asks. Base64 and quoted-printable lines are decoded (up to
+/// kMaxDecodedBody bytes and kMaxDecodedLines lines), converted from their
+/// charset, marked removed and the text appended as new lines; a body
+/// without transfer encoding is converted from its charset in place.
+/// Nothing happens for a plain body in Latin-1, Windows-1252 or without a
+/// charset.
 void DecodeBody(MessageLines& lines, std::size_t first, const BodyEncoding& encoding);
 
 }  // namespace vn::readers

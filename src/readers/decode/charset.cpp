@@ -1,5 +1,13 @@
 #include "readers/decode/charset.h"
 
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "readers/decode/encoded_word.h"
 #include "readers/decode/text_util.h"
 
 namespace vn::readers {
@@ -85,6 +93,106 @@ TextCharset CharsetOfName(std::string_view name) {
     if (name.size() == 10 || name[10] < '0' || name[10] > '9') return TextCharset::Latin2;
   }
   return TextCharset::Other;
+}
+
+}  // namespace vn::readers
+
+namespace vn::readers {
+
+namespace {
+
+// The charset name cleaned for comparison and for iconv: no quotes or
+// blanks, upper case, at most 40 characters.
+std::string CleanName(std::string_view name) {
+  name = Trim(name);
+  while (!name.empty() && (name.front() == '"' || name.front() == '\'')) name.remove_prefix(1);
+  while (!name.empty() && (name.back() == '"' || name.back() == '\'')) name.remove_suffix(1);
+  return Upper(Trim(name.substr(0, std::min<std::size_t>(name.size(), 40))));
+}
+
+bool KeptAsBytes(std::string_view n) {
+  static constexpr std::string_view kKept[] = {"US-ASCII", "ASCII", "ISO-8859-1", "ISO8859-1", "LATIN1",
+                                               "ISO_8859-1", "WINDOWS-1252", "CP1252", "X-UNKNOWN",
+                                               "UNKNOWN-8BIT", "UNKNOWN", "DEFAULT", "X-USER-DEFINED"};
+  for (auto k : kKept)
+    if (n == k) return true;
+  return false;
+}
+
+// Converters opened so far, by cleaned name (a failed open is kept as
+// (iconv_t)-1 so it is not tried again). Opening a converter is costly and
+// a run meets few character sets.
+class ConverterCache {
+ public:
+  ~ConverterCache() {
+    for (auto& e : entries_)
+      if (e.second != reinterpret_cast<iconv_t>(-1)) iconv_close(e.second);
+  }
+  iconv_t get(const std::string& name) {
+    for (auto& e : entries_)
+      if (e.first == name) return e.second;
+    if (entries_.size() >= 64) return reinterpret_cast<iconv_t>(-1);  // a hostile file naming endless charsets
+    entries_.emplace_back(name, iconv_open("UTF-8", name.c_str()));
+    return entries_.back().second;
+  }
+
+ private:
+  std::vector<std::pair<std::string, iconv_t>> entries_;
+};
+
+// Text in another character set to UTF-8; rejected bytes become "?".
+// False when iconv does not know the character set.
+bool IconvToUtf8(std::string_view text, const std::string& name, std::string& utf8) {
+  thread_local ConverterCache cache;
+  const iconv_t cd = cache.get(name);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // initial shift state (iso-2022-jp)
+  utf8.clear();
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  char buffer[1024];
+  while (inLeft > 0) {
+    char* out = buffer;
+    std::size_t outLeft = sizeof buffer;
+    const std::size_t done = iconv(cd, &in, &inLeft, &out, &outLeft);
+    utf8.append(buffer, static_cast<std::size_t>(out - buffer));
+    if (done != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) continue;
+    // EILSEQ or EINVAL: an invalid or cut sequence. One byte becomes "?".
+    utf8.push_back('?');
+    ++in;
+    --inLeft;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  char* out = buffer;
+  std::size_t outLeft = sizeof buffer;
+  iconv(cd, nullptr, nullptr, &out, &outLeft);  // a closing shift sequence, if any
+  utf8.append(buffer, static_cast<std::size_t>(out - buffer));
+  return true;
+}
+
+}  // namespace
+
+std::string ToWindows1252(std::string_view text, std::string_view charsetName) {
+  const std::string name = CleanName(charsetName);
+  if (name.empty() || KeptAsBytes(name)) return std::string(text);
+  switch (CharsetOfName(name)) {
+    case TextCharset::Utf8:
+      return Utf8ToWindows1252(text);
+    case TextCharset::Latin2: {
+      std::string out(text);
+      for (char& c : out) c = Latin2ToWindows(c);
+      return out;
+    }
+    case TextCharset::Other:
+      break;
+  }
+  bool ascii = true;
+  for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80 && c != 0x1B;
+  if (ascii) return std::string(text);  // nothing to convert (iso-2022 needs its escape byte)
+  std::string utf8;
+  if (!IconvToUtf8(text, name, utf8)) return std::string(text);
+  return Utf8ToWindows1252(utf8);
 }
 
 }  // namespace vn::readers

@@ -4,6 +4,13 @@
 // on the way in: every character Windows-1252 holds keeps its meaning, any
 // other becomes "?". Bytes that are not valid UTF-8 are kept as they are
 // (such text was written in a single-byte character set after all).
+//
+// Text in any other character set a MIME header names (koi8-r, gb2312,
+// iso-2022-jp, windows-1256, ...) goes through the C library's iconv to
+// UTF-8 and then the same way; bytes the converter rejects become "?" too,
+// so no raw escape text reaches the archive. Latin-1, Windows-1252 and
+// US-ASCII text, and text in a character set iconv does not know, is kept as
+// its bytes.
 
 #include <string>
 #include <string_view>
@@ -25,5 +32,10 @@ enum class TextCharset { Other, Utf8, Latin2 };
 
 /// The character set named at the start of `name` (letter case ignored).
 TextCharset CharsetOfName(std::string_view name);
+
+/// Converts `text` written in the MIME character set `charsetName` (letter
+/// case ignored, surrounding quotes and blanks allowed) to Windows-1252 as
+/// described above. An empty name means the text's own bytes are kept.
+std::string ToWindows1252(std::string_view text, std::string_view charsetName);
 
 }  // namespace vn::readers

@@ -21,24 +21,6 @@ constexpr std::string_view kLatin2Table =
     "100110110243244111246247114117250117252253116063";
 static_assert(kLatin2Table.size() == 288);
 
-enum class Charset { None, Latin1, Latin2, Ascii, Utf8 };
-
-Charset ReadCharset(std::string_view afterOpen) {
-  const std::string head = Upper(afterOpen.substr(0, std::min<std::size_t>(12, afterOpen.size())));
-  const std::string_view h = head;
-  if (h.starts_with("ISO-8859")) {
-    if (h.size() >= 10 && h[8] == '-') {
-      if (h[9] == '1') return Charset::Latin1;
-      if (h[9] == '2') return Charset::Latin2;
-    }
-    return Charset::None;
-  }
-  if (h.starts_with("US-ASCII")) return Charset::Ascii;
-  if (h.starts_with("UTF-8?")) return Charset::Utf8;
-  if (h == "WINDOWS-1252") return Charset::Latin1;
-  return Charset::None;
-}
-
 }  // namespace
 
 char Latin2ToWindows(char c) {
@@ -52,53 +34,52 @@ char Latin2ToWindows(char c) {
 
 namespace {
 
-// Decodes the encoded word that starts at `word` ("=?..."). On success sets
-// `decoded` and `length` (the characters of the word, "?=" included).
-bool DecodeOneWord(std::string_view word, std::string& decoded, std::size_t& length) {
+// One encoded word: its charset as named and its bytes before conversion.
+struct RawWord {
+  std::string_view charset;
+  std::size_t length = 0;  // characters of the word, "=?" and "?=" included
+};
+
+// Reads the encoded word that starts at `word` ("=?...") and appends its
+// bytes to `bytes`. False when it is no well-formed encoded word.
+bool ReadOneWord(std::string_view word, std::string& bytes, RawWord& w) {
   const std::string_view afterOpen = word.substr(2);
-  const Charset charset = ReadCharset(afterOpen);
-  if (charset == Charset::None) return false;
-  // The charset ends at the next "?", which introduces the encoding letter.
   const auto q1 = afterOpen.find('?');
-  if (q1 == std::string_view::npos || q1 + 2 >= afterOpen.size() || afterOpen[q1 + 2] != '?') return false;
+  if (q1 == 0 || q1 == std::string_view::npos || q1 > 40 || q1 + 2 >= afterOpen.size() ||
+      afterOpen[q1 + 2] != '?')
+    return false;
+  std::string_view charset = afterOpen.substr(0, q1);
+  if (charset.find_first_of(" \t\"=") != std::string_view::npos) return false;
+  charset = charset.substr(0, charset.find('*'));  // a language tag ("utf-8*en") is not part of the name
   const char letter = afterOpen[q1 + 1];
-  if (letter != 'B' && letter != 'Q') return false;
+  if (letter != 'B' && letter != 'Q' && letter != 'b' && letter != 'q') return false;
   const std::size_t textStart = q1 + 3;
   const auto close = afterOpen.find("?=", textStart);
   if (close == std::string_view::npos) return false;
   const std::string_view encoded = afterOpen.substr(textStart, close - textStart);
-  length = 2 + close + 2;
+  if (encoded.find_first_of(" \t") != std::string_view::npos) return false;
+  w.charset = charset;
+  w.length = 2 + close + 2;
 
-  // UTF-8 takes up to four bytes a character: keep room for 100 characters.
-  const std::size_t room = charset == Charset::Utf8 ? 400 : 100;
-  decoded.clear();
-  if (letter == 'Q') {
-    for (std::size_t i = 0; i < encoded.size() && decoded.size() < room; ++i) {
+  if (letter == 'Q' || letter == 'q') {
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
       const char c = encoded[i];
+      const int v = c == '=' ? QpHexByte(encoded.substr(i + 1)) : -1;
       if (c == '_') {
-        decoded.push_back(' ');
-      } else if (c == '=') {
-        const char d = DecodeQpChar(encoded.substr(i, 3));
-        if (d == 0) {
-          decoded.push_back('=');
-        } else {
-          decoded.push_back(d);
-          i += 2;
-        }
+        bytes.push_back(' ');
+      } else if (v >= 0) {
+        bytes.push_back(static_cast<char>(v));
+        i += 2;
       } else {
-        decoded.push_back(c);
+        bytes.push_back(c);
       }
     }
   } else {
     Base64Decoder decoder;
     char byte;
     for (char c : encoded)
-      if (decoder.feed(c, &byte) && decoded.size() < room) decoded.push_back(byte);
+      if (decoder.feed(c, &byte)) bytes.push_back(byte);
   }
-  if (charset == Charset::Latin2)
-    for (char& c : decoded) c = Latin2ToWindows(c);
-  if (charset == Charset::Utf8) decoded = Utf8ToWindows1252(decoded);
-  if (decoded.size() > 100) decoded.resize(100);
   return true;
 }
 
@@ -107,30 +88,45 @@ bool DecodeOneWord(std::string_view word, std::string& decoded, std::size_t& len
 std::string DecodeEncodedWord(std::string_view field, std::size_t width) {
   if (field.find("=?") == std::string_view::npos || field.find("?=") == std::string_view::npos)
     return std::string(field.substr(0, std::min(field.size(), width)));
-  std::string out, decoded;
+  std::string out, bytes;
+  std::string_view charset;  // of the words in `bytes`
+  // Adjacent words of one charset are converted together: a multi-byte
+  // character may be split between two of them.
+  auto flush = [&] {
+    if (!bytes.empty()) out.append(ToWindows1252(bytes, charset));
+    bytes.clear();
+  };
   std::string_view rest = field;
-  bool afterWord = false;  // the text so far ends with a decoded word
-  while (!rest.empty()) {
+  bool afterWord = false;  // the text so far ends with an encoded word
+  while (!rest.empty() && out.size() < 4 * width) {
     const auto open = rest.find("=?");
-    if (open == std::string_view::npos) {
-      out.append(rest);
-      break;
-    }
-    std::size_t length = 0;
-    if (!DecodeOneWord(rest.substr(open), decoded, length)) {
+    if (open == std::string_view::npos) break;
+    RawWord w;
+    const std::size_t mark = bytes.size();
+    const std::string_view gap = rest.substr(0, open);
+    const bool blanks = gap.find_first_not_of(" \t") == std::string_view::npos;
+    if (!ReadOneWord(rest.substr(open), bytes, w)) {
+      bytes.resize(mark);
+      flush();
       out.append(rest.substr(0, open + 2));
       rest.remove_prefix(open + 2);
       afterWord = false;
       continue;
     }
     // Blanks between two encoded words belong to neither.
-    const std::string_view gap = rest.substr(0, open);
-    const bool blanks = gap.find_first_not_of(" \t") == std::string_view::npos;
-    if (!(afterWord && blanks)) out.append(gap);
-    out.append(decoded);
-    rest.remove_prefix(open + length);
+    if (!(afterWord && blanks) || !EqualsNoCase(w.charset, charset)) {
+      const std::string word = bytes.substr(mark);
+      bytes.resize(mark);
+      flush();
+      if (!(afterWord && blanks)) out.append(gap);
+      bytes = word;
+      charset = w.charset;
+    }
+    rest.remove_prefix(open + w.length);
     afterWord = true;
   }
+  flush();
+  out.append(rest);
   out.resize(TrimRight(out).size());
   if (out.size() > width) out.resize(width);
   return out;

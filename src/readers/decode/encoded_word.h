@@ -2,12 +2,10 @@
 // Encoded words of header fields ("=?charset?B|Q?text?=").
 //
 // Every encoded word of a field is decoded; blanks between two encoded words
-// are dropped. Charsets ISO-8859-1, ISO-8859-2, US-ASCII, WINDOWS-1252 and
-// UTF-8 (any case) are known; ISO-8859-2 bytes are translated to
-// Windows-1252 or a plain look-alike through the Latin-2 table, UTF-8 text
-// to Windows-1252. The encoding letter must be an upper-case "B" or "Q". A
-// word not recognised is left as written. Each word yields at most 100
-// characters.
+// are dropped. The encoding letter may be "B", "b", "Q" or "q"; the charset
+// is any that ToWindows1252 (charset.h) converts, adjacent words of one
+// charset being converted together. A word that is not well formed is left
+// as written.
 
 #include <cstddef>
 #include <string>

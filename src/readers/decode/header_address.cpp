@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "readers/decode/encoded_word.h"
 #include "readers/decode/owner_match.h"
 #include "readers/decode/text_util.h"
 
@@ -15,13 +16,16 @@ std::string_view StripPair(std::string_view s, char open, char close) {
   return s;
 }
 
+// Names are decoded here, before they are cut to the field width (an
+// encoded word cut in the middle could not be decoded later).
 void Store(Side side, HeaderFields& f, std::string_view address, std::string_view name) {
+  const std::string decoded = DecodeEncodedWord(name, 60);
   if (side == Side::Sender) {
     f.sAddress = address;
-    f.sName = name;
+    f.sName = decoded;
   } else {
     f.rAddress = address;
-    f.rName = name;
+    f.rName = decoded;
   }
 }
 
@@ -36,9 +40,23 @@ std::string StripReplyPrefix(std::string_view subject) {
 AddressName SplitNewsAddress(std::string_view value) {
   const std::string_view v = Trim(value);
   AddressName r;
+  if (v.empty()) return r;
   const auto at = v.find('@');
   if (at == std::string_view::npos) {
-    r.address = std::string(v);
+    // Without an at sign: "Name <>", "user at host (Name)" (archives that
+    // hide addresses), an encoded name alone, or a bare value.
+    const auto lt = v.rfind('<'), open = v.rfind('(');
+    if (v.back() == '>' && lt != std::string_view::npos) {
+      r.address = std::string(Trim(v.substr(lt + 1, v.size() - lt - 2)));
+      r.name = std::string(Trim(v.substr(0, lt)));
+    } else if (v.back() == ')' && open != std::string_view::npos && open > 0) {
+      r.address = std::string(Trim(v.substr(0, open)));
+      r.name = std::string(Trim(v.substr(open + 1, v.size() - open - 2)));
+    } else if (v.find("=?") != std::string_view::npos) {
+      r.name = std::string(v);
+    } else {
+      r.address = std::string(v);
+    }
   } else if (v.back() == '>') {
     const auto lt = v.rfind('<');
     if (lt == std::string_view::npos) {
@@ -125,7 +143,7 @@ void SplitMailAddress(std::string_view value, Side side, MessageKind kind, const
   if (side == Side::Sender) {
     f.sAddress = address;
     f.mailType = MatchOwner::decide(owner, f.sAddress, f.rAddress);
-    f.sName = f.mailType == MailType::Sent ? owner.name.view() : std::string_view(an.name);
+    f.sName = f.mailType == MailType::Sent ? owner.name.view() : std::string_view(DecodeEncodedWord(an.name, 60));
     return;
   }
   if (f.mailType == MailType::Received) {
@@ -135,14 +153,32 @@ void SplitMailAddress(std::string_view value, Side side, MessageKind kind, const
   }
 }
 
+bool IsNewsgroupName(std::string_view name) {
+  if (name.empty() || name.size() > 100) return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                    c == '-' || c == '+' || c == '_' || c == '&';
+    if (!ok) return false;
+  }
+  return name.front() != '.' && name.back() != '.';
+}
+
 std::string PickNewsgroup(std::string_view value, const TargetLookup& targets) {
-  if (value.find(',') == std::string_view::npos) return std::string(Trim(value));
+  if (value.find(',') == std::string_view::npos) {
+    const std::string_view group = Trim(value);
+    return IsNewsgroupName(group) ? std::string(group) : std::string();
+  }
   std::string_view first;
   bool haveFirst = false;
   std::string upper;
   while (true) {
     const auto comma = value.find(',');
     const std::string_view group = Trim(value.substr(0, comma));
+    if (!IsNewsgroupName(group)) {
+      if (comma == std::string_view::npos) break;
+      value.remove_prefix(comma + 1);
+      continue;
+    }
     if (!haveFirst) {
       first = group;
       haveFirst = true;

@@ -31,8 +31,14 @@ void SplitMailAddress(std::string_view value, Side side, MessageKind kind, const
 /// Stores a news-split value on `side` of `fields` (address in lower case).
 void StoreNewsAddress(std::string_view value, Side side, HeaderFields& fields);
 
+/// True for a newsgroup name: letters, digits and ".+-_&", no blank, not
+/// beginning or ending with a dot, at most 100 characters.
+bool IsNewsgroupName(std::string_view name);
+
 /// One newsgroup of a Newsgroups: value: the first group the import already
-/// knows as a target, else the first group.
+/// knows as a target, else the first group. Entries that are no newsgroup
+/// name (text fragments of a file that is no article) are passed over; empty
+/// when there is none.
 std::string PickNewsgroup(std::string_view value, const TargetLookup& targets);
 
 /// True when the line begins with "Sender:", "Received:", "Message-ID:",

@@ -1,5 +1,6 @@
 #include "readers/decode/header_date.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -141,6 +142,27 @@ int32_t ReadClockTime(std::string_view text) {
   return timeSerial(parts[0], parts[1], parts[2]);
 }
 
+// The C library's form, as some mailers write it into Date: lines:
+// "Wed Feb  1 19:06:09 2006" (weekday, month, day, time, four-digit year).
+DateTime ReadAsctime(std::string_view v) {
+  std::string_view tokens[6];
+  std::size_t n = 0;
+  for (std::size_t p = 0; p < v.size() && n < 6;) {
+    p = v.find_first_not_of(" \t,", p);
+    if (p == std::string_view::npos) break;
+    const std::size_t e = std::min(v.find_first_of(" \t,", p), v.size());
+    tokens[n++] = v.substr(p, e - p);
+    p = e;
+  }
+  if (n < 5 || tokens[1].size() != 3 || !IsDigits(tokens[2]) || tokens[3].find(':') == std::string_view::npos ||
+      tokens[4].size() != 4 || !IsDigits(tokens[4]))
+    return {};
+  DateTime dt;
+  dt.date = MonthDate(tokens[1], static_cast<int>(LeadingNumber(tokens[2])), static_cast<int>(LeadingNumber(tokens[4])));
+  dt.time = ReadClockTime(tokens[3]);
+  return dt;
+}
+
 DateTime ParseHeaderDate(std::string_view value) {
   if (value.size() > 100) value = value.substr(0, 100);
   std::string v;
@@ -148,9 +170,18 @@ DateTime ParseHeaderDate(std::string_view value) {
   while (start < value.size() && static_cast<unsigned char>(value[start]) <= ' ') ++start;
   if (start == value.size()) return {};
   UpperInto(value.substr(start), v);
-  if (SameSeparator(At(v, 3), At(v, 7))) return ReadByFixedColumns(v, false);
-  if (SameSeparator(At(v, 2), At(v, 6))) return ReadByFixedColumns(v, true);
-  return ReadByComma(v);
+  DateTime dt;
+  if (SameSeparator(At(v, 3), At(v, 7)))
+    dt = ReadByFixedColumns(v, false);
+  else if (SameSeparator(At(v, 2), At(v, 6)))
+    dt = ReadByFixedColumns(v, true);
+  else
+    dt = ReadByComma(v);
+  if (dt.date == 0) {
+    const DateTime asc = ReadAsctime(v);
+    if (asc.date != 0) return asc;
+  }
+  return dt;
 }
 
 DateTime ParseMailDate(std::string_view value, std::string_view formatName) {

@@ -50,10 +50,6 @@ bool Set(char& out, char c) {
   return true;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view upper) {
-  return a.size() == upper.size() && StartsWithNoCase(a, upper);
-}
-
 }  // namespace
 
 bool DecodeEntity(std::string_view after, char& out, std::size_t& used) {

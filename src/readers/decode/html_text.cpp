@@ -96,7 +96,7 @@ class HtmlConverter {
         }
       } else if (tagOpen_) {
         if (tag_.size() < kTagWidth) tag_.push_back(c);
-      } else if (tagSeen_ || aol_) {
+      } else {
         pending_.push(c);
       }
     }
@@ -106,9 +106,9 @@ class HtmlConverter {
         text.assign(pending_.view());
         return;
       }
-      // Text after the last tag is part of an AOL fragment.
-      flushBeforeTag();
     }
+    // Text after the last tag is kept too (but not what follows </html>).
+    if (!stopAfterHtml_ && !tagOpen_) flushBeforeTag();
     text.assign(out_.view());
   }
 
@@ -173,7 +173,7 @@ class HtmlConverter {
     const std::size_t n = p.size();
     for (std::size_t j = 0; j < n; ++j) {
       const char c = p[j];
-      if (c == '=') {
+      if (c == '=' && aol_) {  // mail bodies arrive decoded; AOL fragments may hold escapes
         const char d = j + 2 < n ? DecodeQpChar(p.substr(j, 3)) : 0;
         if (d != 0) {
           put(d);

@@ -4,8 +4,9 @@
 // Both converters are one linear pass over a text of at most 64,000 bytes
 // with fixed buffers taken per call. They know the few tags that shape the
 // layout (breaks, paragraphs, lists, definition lists, headings, table rows,
-// links, preformatted text, the title), decode character entities and
-// quoted-printable escapes to Windows-1252 bytes, and drop every other tag.
+// links, preformatted text, the title), decode character entities (and, in
+// AOL fragments, quoted-printable escapes) to Windows-1252 bytes, and drop
+// every other tag.
 // The result never exceeds 64,000 bytes: text that links, bullets and breaks
 // would push beyond that is dropped.
 
@@ -14,7 +15,7 @@
 namespace vn::readers {
 
 /// Converts HTML mail to plain text in place. Text before the first tag and
-/// after the last one is dropped; conversion stops at the first tag after a
+/// after the last one is kept; conversion stops at the first tag after a
 /// closing </html>.
 void HtmlToText(std::string& text);
 

@@ -1,12 +1,15 @@
 #include "readers/decode/internet_header.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "readers/decode/header_address.h"
 #include "readers/decode/header_date.h"
 #include "readers/decode/mime_header.h"
 #include "readers/decode/mime_part.h"
+#include "readers/decode/encoded_word.h"
 #include "readers/decode/text_util.h"
 
 namespace vn::readers {
@@ -20,18 +23,36 @@ std::string_view ValueAfter(std::string_view line, std::size_t keywordLen, std::
   return TrimLeft(Sub(line, keywordLen, width));
 }
 
-// The last blank-separated token of a References or In-Reply-To line,
-// continued entries included; at most 60 characters.
-std::string LastReference(const MessageLines& lines, std::size_t& i) {
-  std::string buffer(lines.text(i));
-  while (lines[i].Continued && i + 1 < lines.size()) {
-    ++i;
-    if (buffer.size() < 64'000) buffer.append(lines.text(i));
+// The message identifiers of an In-Reply-To or References value: the
+// "<...>" tokens, else the blank-separated words (tabs and runs of blanks
+// separate as well).
+std::vector<std::string_view> MessageIds(std::string_view value) {
+  std::vector<std::string_view> ids;
+  for (std::size_t p = 0; (p = value.find('<', p)) != std::string_view::npos;) {
+    const std::size_t close = value.find('>', p);
+    if (close == std::string_view::npos) break;
+    ids.push_back(value.substr(p, close - p + 1));
+    p = close + 1;
   }
-  const std::string_view b = TrimRight(buffer);
-  const auto blank = b.find_last_of(' ');
-  const std::string_view token = blank == std::string_view::npos ? b : b.substr(blank + 1);
-  return std::string(token.substr(0, std::min<std::size_t>(60, token.size())));
+  if (!ids.empty()) return ids;
+  for (std::size_t p = 0; p < value.size();) {
+    p = value.find_first_not_of(" \t", p);
+    if (p == std::string_view::npos) break;
+    const std::size_t e = std::min(value.find_first_of(" \t", p), value.size());
+    ids.push_back(value.substr(p, e - p));
+    p = e;
+  }
+  return ids;
+}
+
+// The identifier a message answers: the one In-Reply-To names, else the
+// last one of References.
+std::string ParentId(std::string_view inReplyTo, std::string_view references) {
+  const auto direct = MessageIds(inReplyTo);
+  if (!direct.empty() && direct.front().starts_with("<")) return std::string(direct.front());
+  const auto chain = MessageIds(references);
+  if (!chain.empty()) return std::string(chain.back());
+  return direct.empty() ? std::string() : std::string(direct.front());
 }
 
 uint32_t NewTempId(std::string_view idString, HeaderServices& s) {
@@ -64,10 +85,10 @@ HeaderResult ParseInternetHeader(MessageLines& lines, std::size_t first, bool ne
   HeaderFields& f = r.fields;
   bool news = newsMode, subjectFirst = false;
   bool senderSeen = false, dateSeen = false, subjectSeen = false, receiverSeen = false;
-  bool multipart = false, boundaryMissing = false;
-  std::string boundary, upper;
+  ContentType contentType;
+  std::string upper, line;
   BodyEncodingScan bodyEncoding;
-  std::string_view senderValue, dateValue, subjectValue, receiverValue;
+  std::string senderValue, dateValue, subjectValue, receiverValue, inReplyTo, references;
   auto kind = [&] {
     return news ? MessageKind::News : subjectFirst ? MessageKind::SubjectFirst : MessageKind::Mail;
   };
@@ -75,12 +96,16 @@ HeaderResult ParseInternetHeader(MessageLines& lines, std::size_t first, bool ne
   std::size_t i = first;
   std::size_t headerEnd = lines.size();
   for (; i < lines.size(); ++i) {
-    const std::string_view line = lines.text(i);
+    // Each field is read unfolded: its continuation lines belong to it.
+    const std::size_t fieldStart = i;
+    if (IsFoldLine(lines.text(i))) {
+      line.assign(lines.text(i));  // a continuation without a field before it
+    } else {
+      i = UnfoldField(lines, i, lines.size(), line);
+    }
     UpperInto(line, upper, 100);
     const std::string_view u = upper;
     bodyEncoding.line(line);
-    if (multipart && boundaryMissing && line.size() > 9 && !u.starts_with("CONTENT-TYPE: MULTIPART"))
-      boundaryMissing = !FindBoundary(line, 1, boundary);
 
     if (u.starts_with("NEWSG")) {
       if (u.starts_with("NEWSGROUPS:")) {
@@ -90,20 +115,19 @@ HeaderResult ParseInternetHeader(MessageLines& lines, std::size_t first, bool ne
     } else if (u.starts_with("MESSA")) {
       if (u.starts_with("MESSAGE-ID:"))
         f.msgNumber = NewTempId(TrimRight(ValueAfter(line, 11, 400)), services);
-    } else if (u.starts_with("REFER") || u.starts_with("IN-RE")) {
-      if (u.starts_with("REFERENCES:") || u.starts_with("IN-REPLY-TO:"))
-        f.refNumber = NewTempId(LastReference(lines, i), services);
+    } else if (u.starts_with("REFER")) {
+      if (u.starts_with("REFERENCES:")) references = Sub(line, 11);
+    } else if (u.starts_with("IN-RE")) {
+      if (u.starts_with("IN-REPLY-TO:")) inReplyTo = Sub(line, 12);
     } else if (u.starts_with("CONTE")) {
-      if (u.starts_with("CONTENT-TYPE: TEXT/HTML")) {
-        r.bodyKind = BodyKind::Html;
-      } else if (u.starts_with("CONTENT-TYPE: MULTIPART")) {
-        multipart = true;
-        boundaryMissing = !FindBoundary(line, 24, boundary);
+      if (u.starts_with("CONTENT-TYPE:")) {
+        contentType = ParseContentType(Sub(line, 13));
+        if (contentType.is("text", "html")) r.bodyKind = BodyKind::Html;
       }
     } else if (u.starts_with("LINES")) {
       if (u.starts_with("LINES:") && line.size() >= 8) r.lineCount = LeadingNumber(Sub(line, 7));
     } else if (u.starts_with("FROM:")) {
-      senderValue = Sub(line, 5, 100);
+      senderValue = Sub(line, 5, 400);
       senderSeen = true;
     } else if (u.starts_with("DATE:")) {
       dateValue = Sub(line, 5, 100);
@@ -113,7 +137,7 @@ HeaderResult ParseInternetHeader(MessageLines& lines, std::size_t first, bool ne
     } else if (u.starts_with("SUBJE")) {
       if (u.starts_with("SUBJECT:")) {
         subjectValue = Sub(line, 8);
-        if (i == first) subjectFirst = true;
+        if (fieldStart == first) subjectFirst = true;
       }
       subjectSeen = true;
     } else if (u.starts_with("REPLY")) {
@@ -130,10 +154,12 @@ HeaderResult ParseInternetHeader(MessageLines& lines, std::size_t first, bool ne
       receiverValue = Sub(line, 3);
       receiverSeen = true;
     } else if (u.starts_with("FM:") && kind() == MessageKind::SubjectFirst) {
-      senderValue = Sub(line, 3, 100);
+      senderValue = Sub(line, 3, 400);
       senderSeen = true;
     }
   }
+  if (const std::string parent = ParentId(inReplyTo, references); !parent.empty())
+    f.refNumber = NewTempId(parent, services);
   r.kind = kind();
 
   // The body begins at the first non-blank line after the end of the header.
@@ -146,7 +172,8 @@ HeaderResult ParseInternetHeader(MessageLines& lines, std::size_t first, bool ne
     f.date = dt.date;
     f.time = dt.time;
   }
-  f.heading = StripReplyPrefix(subjectValue);
+  // Encoded words first: a reply prefix may stand inside one.
+  f.heading = StripReplyPrefix(DecodeEncodedWord(subjectValue, 400));
 
   // Sender, then receiver (the mail type the sender decides is used there).
   const std::string_view sender = TrimLeft(senderValue);
@@ -170,8 +197,15 @@ HeaderResult ParseInternetHeader(MessageLines& lines, std::size_t first, bool ne
   }
 
   BodyEncoding encoding = bodyEncoding.result();
-  if (multipart && !boundary.empty())
-    r.bodyKind = SelectMimePart(lines, boundary, body, lines.size(), &encoding) ? BodyKind::Html : BodyKind::Plain;
+  if (contentType.type == "multipart" && !contentType.boundary.empty())
+    r.bodyKind = SelectMimePart(lines, contentType.boundary, body, lines.size(), &encoding,
+                                contentType.subtype == "alternative")
+                     ? BodyKind::Html
+                     : BodyKind::Plain;
+  if (contentType.isBinary()) {
+    for (std::size_t k = body; k < lines.size(); ++k) lines.markRemoved(k);
+    return r;
+  }
   DecodeBody(lines, body, encoding);
   return r;
 }

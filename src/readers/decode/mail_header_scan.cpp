@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "readers/decode/body_encoding.h"
+#include "readers/decode/encoded_word.h"
 #include "readers/decode/header_address.h"
 #include "readers/decode/header_date.h"
 #include "readers/decode/mime_header.h"
@@ -13,26 +15,37 @@ namespace vn::readers {
 
 namespace {
 
-/// Body kind and boundary of a header (the parts both scans share).
+/// Body kind, boundary and encoding of a header (the parts both scans share).
+/// Fields are given unfolded.
 struct MimeState {
   BodyKind kind = BodyKind::Plain;
-  bool multipart = false;
-  bool boundaryMissing = false;
-  std::string boundary;
+  ContentType type;
+  BodyEncodingScan encoding;
 
-  void scan(std::string_view line, std::string_view u) {
-    if (u.starts_with("CONTENT-TYPE: TEXT/HTML")) {
-      kind = BodyKind::Html;
-    } else if (u.starts_with("CONTENT-TYPE: TEXT/ENRI")) {
-      kind = BodyKind::Enriched;
-    } else if (u.starts_with("CONTENT-TYPE: MULTIPART") && !u.starts_with("CONTENT-TYPE: MULTIPART/DIGEST")) {
-      multipart = true;
-      boundaryMissing = !(line.size() > 32 && FindBoundary(line, 24, boundary));
-    } else if (multipart && boundaryMissing && line.size() > 9) {
-      boundaryMissing = !FindBoundary(line, 1, boundary);
-    }
+  void scan(std::string_view field) {
+    encoding.line(field);
+    if (!StartsWithNoCase(field, "Content-Type:")) return;
+    type = ParseContentType(field.substr(13));
+    if (type.is("text", "html")) kind = BodyKind::Html;
+    if (type.is("text", "enriched")) kind = BodyKind::Enriched;
   }
-  bool usable() const { return multipart && !boundaryMissing; }
+  /// A multipart body with a boundary (a digest is kept whole).
+  bool usable() const { return type.type == "multipart" && type.subtype != "digest" && !type.boundary.empty(); }
+  /// Selects the text part and decodes it (or the whole body).
+  bool select(MessageLines& lines, std::size_t first, std::size_t end) {
+    if (type.isBinary()) {  // a message that is one image or file: no text
+      for (std::size_t k = first; k < end; ++k) lines.markRemoved(k);
+      return false;
+    }
+    BodyEncoding kept = encoding.result();
+    if (usable()) {
+      kind = SelectMimePart(lines, type.boundary, first, end, &kept, type.subtype == "alternative")
+                 ? BodyKind::Html
+                 : BodyKind::Plain;
+    }
+    if (end >= lines.size()) DecodeBody(lines, first, kept);
+    return kind == BodyKind::Html;
+  }
 };
 
 }  // namespace
@@ -41,33 +54,42 @@ MailHeaderResult ScanMailHeader(MessageLines& lines, std::size_t first, std::str
                                 const OwnerIdentity& owner) {
   MailHeaderResult r;
   MimeState mime;
-  std::string upper;
-  std::string_view from, date, subject, to;
+  std::string upper, line;
+  std::string from, date, subject, to;
   bool haveDate = false;
   std::size_t i = first;
+  std::size_t bodyStart = lines.size();
+  const bool becky = TrimRight(formatName) == "Becky Mail";
   for (; i < lines.size(); ++i) {
-    const std::string_view line = lines.text(i);
-    if (IsBlank(line)) break;
+    if (IsBlank(lines.text(i))) {
+      bodyStart = i + 1;
+      break;
+    }
+    if (IsFoldLine(lines.text(i))) continue;  // a continuation without a field before it
+    // (Becky writes lines of its own into the header: it runs to the empty line.)
+    if (i > first && !becky && !IsFieldLine(lines.text(i))) {
+      bodyStart = i;  // no empty line: the body follows the header at once
+      break;
+    }
+    i = UnfoldField(lines, i, lines.size(), line);
     UpperInto(line, upper, 100);
     const std::string_view u = upper;
     if (u.starts_with("FROM:")) {
-      from = Sub(line, 5, 95);
+      from = Sub(line, 5, 400);
     } else if (u.starts_with("DATE:")) {
       date = Sub(line, 5, 95);
       haveDate = true;
     } else if (u.starts_with("SUBJECT:")) {
-      subject = Sub(line, 8, 92);
+      subject = Sub(line, 8);
     } else if (u.starts_with("TO:")) {
-      to = Sub(line, 3, 97);
+      to = Sub(line, 3, 400);
     } else if (u.starts_with("NEWSGROUPS:")) {
       return r;  // mail readers skip news articles
     }
-    mime.scan(line, u);
+    mime.scan(line);
   }
-  if (mime.multipart && mime.boundaryMissing) return r;
   r.accepted = true;
-  r.bodyKind = mime.kind;
-  r.firstBodyLine = std::min(i + 1, lines.size());
+  r.firstBodyLine = bodyStart;
 
   HeaderFields& f = r.fields;
   if (haveDate) {
@@ -75,7 +97,8 @@ MailHeaderResult ScanMailHeader(MessageLines& lines, std::size_t first, std::str
     f.date = dt.date;
     f.time = dt.time;
   }
-  f.heading = StripReplyPrefix(subject);
+  // Encoded words first: a reply prefix may stand inside one.
+  f.heading = StripReplyPrefix(DecodeEncodedWord(subject, 400));
   StoreNewsAddress(from, Side::Sender, f);
   StoreNewsAddress(to, Side::Receiver, f);
   f.mailType = MatchOwner::decide(owner, f.sAddress, f.rAddress);
@@ -84,33 +107,33 @@ MailHeaderResult ScanMailHeader(MessageLines& lines, std::size_t first, std::str
   else
     f.rName = owner.name.view();
 
-  if (mime.usable()) {
-    if (TrimRight(formatName) == "Outlook Express 5 Mail") {
-      r.boundary = mime.boundary;
-    } else {
-      r.bodyKind = SelectMimePart(lines, mime.boundary, r.firstBodyLine, lines.size()) ? BodyKind::Html
-                                                                                       : BodyKind::Plain;
-    }
+  if (mime.usable() && TrimRight(formatName) == "Outlook Express 5 Mail") {
+    r.boundary = mime.type.boundary;  // that reader selects the part itself
+    r.bodyKind = mime.kind;
+    return r;
   }
+  mime.select(lines, r.firstBodyLine, lines.size());
+  r.bodyKind = mime.kind;
   return r;
 }
 
 bool ScanMimeHeader(MessageLines& lines, std::size_t count, std::size_t& index) {
   count = std::min(count, lines.size());
   MimeState mime;
-  std::string upper;
+  std::string line;
   std::size_t i = index;
   for (; i < count; ++i) {
-    const std::string_view line = lines.text(i);
-    if (IsBlank(line)) break;
-    UpperInto(line, upper, 100);
-    mime.scan(line, upper);
+    if (IsBlank(lines.text(i))) break;
+    if (IsFoldLine(lines.text(i))) continue;
+    i = UnfoldField(lines, i, count, line);
+    mime.scan(line);
   }
   while (i < count && IsBlank(lines.text(i))) ++i;
   index = i;
-  if (mime.usable()) return SelectMimePart(lines, mime.boundary, i, count);
-  if (mime.kind == BodyKind::Html) return true;
-  return i < count && FindNoCase(Sub(lines.text(i), 0, 20), "HTML") != std::string_view::npos;
+  const bool looksHtml = i < count && FindNoCase(Sub(lines.text(i), 0, 20), "HTML") != std::string_view::npos;
+  const bool declared = mime.usable() || mime.kind == BodyKind::Html;
+  const bool html = mime.select(lines, i, count);
+  return declared ? html : looksHtml;
 }
 
 }  // namespace vn::readers

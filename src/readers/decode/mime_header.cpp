@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "readers/decode/message_lines.h"
 #include "readers/decode/text_util.h"
 
 namespace vn::readers {
@@ -53,6 +54,75 @@ HeaderLineClass ClassifyHeaderLine(std::string_view line) {
   if (s.starts_with("X400-") && Sub(s, 2, 48).find(": ") != std::string_view::npos)
     return HeaderLineClass::OtherHeader;
   return HeaderLineClass::Body;
+}
+
+bool IsFieldLine(std::string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c == ':') return i > 0;
+    if (c <= 32 || c >= 127) return false;
+  }
+  return false;
+}
+
+std::size_t UnfoldField(const MessageLines& lines, std::size_t i, std::size_t end, std::string& out) {
+  constexpr std::size_t kMaxField = 4'000;
+  end = std::min(end, lines.size());
+  out.clear();
+  auto take = [&](std::string_view piece) {
+    if (out.size() < kMaxField) out.append(piece.substr(0, std::min(piece.size(), kMaxField - out.size())));
+  };
+  take(lines.text(i));
+  for (;;) {
+    while (lines[i].Continued && i + 1 < end) take(lines.text(++i));
+    if (i + 1 >= end || lines.isRemoved(i + 1) || !IsFoldLine(lines.text(i + 1))) return i;
+    ++i;
+    const std::string_view next = lines.text(i);
+    if (next[0] == '\t') {
+      take(" ");
+      take(next.substr(1));
+    } else {
+      take(next);
+    }
+  }
+}
+
+ContentType ParseContentType(std::string_view value) {
+  ContentType ct;
+  value = Trim(value);
+  const std::size_t semi = value.find(';');
+  const std::string_view full = Trim(value.substr(0, semi));
+  if (const std::size_t slash = full.find('/'); slash != std::string_view::npos) {
+    ct.type = Lower(Trim(full.substr(0, slash)));
+    ct.subtype = Lower(Trim(full.substr(slash + 1)));
+  }
+  std::string_view rest = semi == std::string_view::npos ? std::string_view() : value.substr(semi + 1);
+  while (!rest.empty()) {
+    rest = TrimLeft(rest);
+    const std::size_t eq = rest.find('=');
+    if (eq == std::string_view::npos) break;
+    const std::string_view name = Trim(rest.substr(0, eq));
+    rest.remove_prefix(eq + 1);
+    rest = TrimLeft(rest);
+    std::string v;
+    if (!rest.empty() && rest.front() == '"') {
+      std::size_t k = 1;
+      for (; k < rest.size() && rest[k] != '"'; ++k) {
+        if (rest[k] == '\\' && k + 1 < rest.size()) ++k;
+        v.push_back(rest[k]);
+      }
+      rest.remove_prefix(std::min(rest.size(), k + 1));
+      const std::size_t next = rest.find(';');
+      rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+    } else {
+      const std::size_t next = rest.find(';');
+      v = std::string(Trim(rest.substr(0, next)));
+      rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+    }
+    if (EqualsNoCase(name, "boundary") && ct.boundary.empty()) ct.boundary = v.substr(0, std::min<std::size_t>(v.size(), 100));
+    else if (EqualsNoCase(name, "charset") && ct.charset.empty()) ct.charset = v;
+  }
+  return ct;
 }
 
 bool FindBoundary(std::string_view line, std::size_t start, std::string& boundary) {

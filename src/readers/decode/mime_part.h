@@ -1,11 +1,15 @@
 #pragma once
 // Choice of the one text part of a multipart body worth archiving.
 //
-// The first text part (text/plain or text/html, whichever comes first, also
-// inside a nested multipart part, whose boundary then takes over) survives;
-// every attachment, every later alternative and everything after the kept
-// part is marked removed. A part without any Content-Type line is plain text,
-// as in MIME. The preamble before the first delimiter stays.
+// The body is split at its delimiter lines ("--" and the boundary at the
+// start of a line, nothing but blanks after it, or "--" for the last one).
+// In multipart/alternative the text/plain part is kept, else the first other
+// text part (HTML); in every other multipart (mixed, signed, encrypted,
+// related, report, ...) the first text part that is no attachment. Nested
+// multiparts are followed to any reasonable depth. A part without any
+// Content-Type line is plain text, as in MIME. Everything else (preamble,
+// part headers, attachments, signatures, epilogue) is marked removed; when
+// there is no text part at all the preamble stays.
 
 #include <cstddef>
 #include <string_view>
@@ -18,8 +22,10 @@ namespace vn::readers {
 /// Marks every line of [first, end) outside the chosen text part with the
 /// removal marker. Returns true when the kept part is HTML. An empty boundary
 /// selects nothing. `keptEncoding`, when given, receives what the kept
-/// part's header says about its transfer encoding and charset.
+/// part's header says about its transfer encoding and charset (the caller
+/// hands it to DecodeBody). `alternative` is true when the message itself is
+/// multipart/alternative.
 bool SelectMimePart(MessageLines& lines, std::string_view boundary, std::size_t first, std::size_t end,
-                    BodyEncoding* keptEncoding = nullptr);
+                    BodyEncoding* keptEncoding = nullptr, bool alternative = false);
 
 }  // namespace vn::readers

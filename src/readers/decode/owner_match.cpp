@@ -13,9 +13,11 @@ OwnerIdentity MatchOwner::load(OwnerSource& source, uint32_t databaseId) {
 
 bool MatchOwner::test(const OwnerIdentity& owner, std::string_view address) {
   FixedString<60> s(Lower(address));
+  // An empty address is nobody's: blank slots of the owner never match.
+  if (s.blank()) return true;
   if (s == owner.mainAddress) return false;
   for (const auto& a : owner.altAddresses)
-    if (s == a) return false;
+    if (!a.blank() && s == a) return false;
   return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Owner matching: whether the owner of a Mail database sent or received a
 // mail. Addresses are compared in lower case, exactly, against the owner's
-// main address and the ten alternative addresses; because alternatives not
-// filled in are blank, an empty sender address counts as the owner's.
+// main address and the ten alternative addresses. An empty address matches
+// nothing (alternatives not filled in are blank, and a mail without a sender
+// is received mail, never the owner's own).
 
 #include <cstdint>
 #include <string_view>

@@ -8,7 +8,33 @@ int HexValue(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+int AnyHexValue(char c) {
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return HexValue(c);
+}
 }  // namespace
+
+int QpHexByte(std::string_view two) {
+  if (two.size() < 2) return -1;
+  const int hi = AnyHexValue(two[0]), lo = AnyHexValue(two[1]);
+  return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+}
+
+bool DecodeQuotedPrintableLine(std::string_view line, std::string& out) {
+  const std::size_t end = line.find_last_not_of(" \t");
+  const bool soft = end != std::string_view::npos && line[end] == '=';
+  if (soft) line = line.substr(0, end);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const int v = line[i] == '=' ? QpHexByte(line.substr(i + 1)) : -1;
+    if (v >= 0) {
+      out.push_back(static_cast<char>(v));
+      i += 2;
+    } else {
+      out.push_back(line[i]);
+    }
+  }
+  return soft;
+}
 
 char DecodeQpChar(std::string_view three) {
   if (three.size() < 3 || three[0] != '=') return 0;

@@ -27,6 +27,10 @@ std::string_view Trim(std::string_view s);
 
 /// True when the first bytes of s equal `prefix`, case-insensitively.
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);
+/// True when a and b are equal, case-insensitively.
+inline bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && StartsWithNoCase(a, b);
+}
 /// Position of `needle` in s at or after `from`, case-insensitively; npos when absent.
 std::size_t FindNoCase(std::string_view s, std::string_view needle, std::size_t from = 0);
 

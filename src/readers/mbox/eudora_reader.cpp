@@ -35,10 +35,13 @@ bool EudoraReader::readMessage(ReaderContext& context) {
     if (scanner_.atEnd()) return false;
     if (listed()) break;
     context.countSkipped();
+    ++messagesFound_;
     scanner_.skip();
   }
 
   static const scan::StopSet kNoStops;
+  messageOffset_ = offsetHere();
+  ++messagesFound_;
   lines_.clear();
   scanner_.step(lines_, kNoStops);
   while (!scanner_.atEnd() && !separatorHere()) scanner_.step(lines_, kNoStops);

@@ -9,7 +9,11 @@
 namespace vn::readers::mbox {
 
 namespace {
-constexpr std::size_t kHeaderTestReach = 60;
+constexpr std::size_t kHeaderTestReach = 80;
+constexpr std::size_t kFromLineReach = 200;
+// A header block that ends without an empty line (the body follows at once)
+// counts when it has at least this many header lines.
+constexpr std::size_t kHeaderLinesWithoutEmptyLine = 2;
 }  // namespace
 
 bool FromLineReader::begin(ReaderContext&, const std::string&) {
@@ -21,7 +25,7 @@ bool FromLineReader::begin(ReaderContext&, const std::string&) {
 
 bool FromLineReader::candidateHere() const {
   const scan::ScanWindow& w = scanner_.window();
-  return w.peek() == 'F' && !scan::IsAsciiLetter(w.previous()) && w.ahead(5) == "From ";
+  return w.peek() == 'F' && scanner_.atLineStart() && IsMboxFromLine(scan::RawLineAhead(w, kFromLineReach));
 }
 
 void FromLineReader::reject() {
@@ -39,7 +43,8 @@ bool FromLineReader::readMessage(ReaderContext& context) {
     if (scanner_.atEnd()) {
       if (pending_) {
         scanner_.finishLine(block_);
-        reject();
+        // A last message may end with its header.
+        if (headerLines_ == 0 || !confirm(context)) reject();
       }
       if (!open_) return false;
       scanner_.finishLine(lines_);
@@ -48,24 +53,13 @@ bool FromLineReader::readMessage(ReaderContext& context) {
       return false;
     }
     if (pending_ && freshLine_) {
-      if (scan::EmptyLineAhead(scanner_.window())) {
-        if (headerLines_ == 0) {
-          reject();
-        } else {
-          // Confirmed: the current message ends before the candidate.
-          const bool hadMessage = open_;
-          if (open_) handleMessage(context);
-          std::swap(lines_, block_);
-          block_.clear();
-          pending_ = false;
-          open_ = true;
-          if (hadMessage) return true;
-        }
-      } else if (IsHeaderBlockLine(scan::RawLineAhead(scanner_.window(), kHeaderTestReach),
-                                   headerLines_ > 0)) {
+      const bool empty = scan::EmptyLineAhead(scanner_.window());
+      if (!empty && IsHeaderBlockLine(scan::RawLineAhead(scanner_.window(), kHeaderTestReach), headerLines_ > 0)) {
         ++headerLines_;
-      } else {
+      } else if (empty ? headerLines_ == 0 : headerLines_ < kHeaderLinesWithoutEmptyLine) {
         reject();
+      } else if (confirm(context)) {
+        return true;  // the current message ends before the candidate
       }
     }
     if (!pending_ && candidateHere()) {
@@ -81,6 +75,7 @@ bool FromLineReader::readMessage(ReaderContext& context) {
       block_.clear();
       pending_ = true;
       headerLines_ = 0;
+      candidateOffset_ = offsetHere();
     }
     MessageLines& into = pending_ ? block_ : lines_;
     freshLine_ = scanner_.step(into, kStops) == scan::Step::LineEnd;
@@ -88,12 +83,24 @@ bool FromLineReader::readMessage(ReaderContext& context) {
   }
 }
 
+bool FromLineReader::confirm(ReaderContext& context) {
+  const bool hadMessage = open_;
+  if (open_) handleMessage(context);
+  messageOffset_ = candidateOffset_;
+  ++messagesFound_;
+  std::swap(lines_, block_);
+  block_.clear();
+  pending_ = false;
+  open_ = true;
+  return hadMessage;
+}
+
 void FromLineReader::handleMessage(ReaderContext& context) {
   const std::string_view format = FormatName(context);
   if (format == "Winvn") {
     HeaderServices services = Services(context);
     const HeaderResult h = ParseInternetHeader(lines_, 1, false, services);
-    WriteNewsgroup(context, h.fields, MessageBody{lines_, h.firstBodyLine, h.bodyKind});
+    WriteNewsgroup(context, h.fields, MessageBody{lines_, h.firstBodyLine, h.bodyKind, messageOffset_});
     return;
   }
   MailHeaderResult h = ScanMailHeader(lines_, 1, format, context.owner());

@@ -30,6 +30,7 @@ bool GravityReader::readMessage(ReaderContext& context) {
     lines_.clear();
     scanner_.dropLine();
     if (scanner_.atEnd()) return false;
+    messageOffset_ = offsetHere();
     // Its header runs to the first empty line.
     bool freshLine = scanner_.step(lines_, kNoStops) == scan::Step::LineEnd;
     while (!scanner_.atEnd() && !(freshLine && scan::EmptyLineAhead(scanner_.window())))
@@ -41,16 +42,23 @@ bool GravityReader::readMessage(ReaderContext& context) {
   // becomes the next article's header when it reaches an empty line.
   bool pending = false;
   bool freshLine = false;
+  uint64_t pendingOffset = 0;
+  // No article begins inside the parts of a multipart body.
+  const std::string boundary = MultipartBoundary(lines_, 0);
+  bool inParts = !boundary.empty();
   while (!scanner_.atEnd()) {
-    if (freshLine) {
+    if (inParts && freshLine && EndsParts(lines_, boundary)) inParts = false;
+    if (freshLine && !inParts) {
       if (pending && scan::EmptyLineAhead(scanner_.window())) {
         handleMessage(context);
+        messageOffset_ = pendingOffset;
         std::swap(lines_, block_);
         block_.clear();
         return true;
       }
       if (!pending && headerLineHere()) {
         pending = true;
+        pendingOffset = offsetHere();
         block_.clear();
       }
     }
@@ -65,9 +73,10 @@ bool GravityReader::readMessage(ReaderContext& context) {
 }
 
 void GravityReader::handleMessage(ReaderContext& context) {
+  ++messagesFound_;
   HeaderServices services = Services(context);
   const HeaderResult h = ParseInternetHeader(lines_, 0, false, services);
-  WriteNewsgroup(context, h.fields, MessageBody{lines_, h.firstBodyLine, h.bodyKind});
+  WriteNewsgroup(context, h.fields, MessageBody{lines_, h.firstBodyLine, h.bodyKind, messageOffset_});
 }
 
 }  // namespace vn::readers::mbox

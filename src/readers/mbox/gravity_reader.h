@@ -2,8 +2,9 @@
 // The reader of "Gravity" files: articles follow each other without
 // separators. A line that classifies as a header line begins the next
 // article when the lines from it on reach an empty line (a complete header
-// block); when the file ends first, they stay in the current body. One
-// article is handled per call.
+// block); when the file ends first, they stay in the current body. Inside
+// the parts of a multipart article (up to its close delimiter) no article
+// begins. One article is handled per call.
 
 #include "readers/mbox/mbox_reader.h"
 

@@ -29,7 +29,7 @@ bool HeaderStartReader::begin(ReaderContext& context, const std::string&) {
 
 bool HeaderStartReader::startHere() const {
   const scan::ScanWindow& w = scanner_.window();
-  if (!CanStartClass(w.peek()) || scan::IsAsciiLetter(w.previous())) return false;
+  if (!CanStartClass(w.peek()) || !scanner_.atLineStart()) return false;
   const std::string_view s = w.ahead(kClassifyReach);
   // Every class but the mailbox separator lines needs a colon.
   if (s.find(':') == std::string_view::npos && !StartsWithNoCase(s, "FROM ")) return false;
@@ -37,13 +37,14 @@ bool HeaderStartReader::startHere() const {
 }
 
 bool HeaderStartReader::readMessage(ReaderContext& context) {
-  static const scan::StopSet kStops = scan::StopSet().add(kClassLetters);
   static const scan::StopSet kNoStops;
   if (!started_) {
     while (!scanner_.atEnd() && !startHere()) scanner_.skip();
     started_ = true;
   }
   if (scanner_.atEnd()) return false;
+  messageOffset_ = offsetHere();
+  ++messagesFound_;
 
   // The header: from the start to the first empty line (or, but in Becky
   // files, to the first line that is not a header line).
@@ -63,8 +64,14 @@ bool HeaderStartReader::readMessage(ReaderContext& context) {
     }
     freshLine = scanner_.step(lines_, kNoStops) == scan::Step::LineEnd;
   }
-  // The body, up to the next start.
-  while (!scanner_.atEnd() && !startHere()) scanner_.step(lines_, kStops);
+  // The body, up to the next start; none inside the parts of a multipart
+  // body, up to its closing delimiter.
+  const std::string boundary = MultipartBoundary(lines_, 0);
+  bool inParts = !boundary.empty();
+  while (!scanner_.atEnd() && (inParts || !startHere())) {
+    if (scanner_.step(lines_, kNoStops) == scan::Step::LineEnd && inParts && EndsParts(lines_, boundary))
+      inParts = false;
+  }
   scanner_.finishLine(lines_);
   handleMessage(context);
   return !scanner_.atEnd();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "readers/decode/mail_header_scan.h"
+#include "readers/mbox/header_block.h"
 #include "readers/mbox/message_writer.h"
 #include "readers/scan/line_scanner.h"
 
@@ -18,8 +19,15 @@ constexpr std::array<std::string_view, 4> kHeaderKeywords{"From:", "Date:", "To:
 }  // namespace
 
 bool MailReader::begin(ReaderContext& context, const std::string&) {
-  marker_ = FormatName(context) == "Netscape Mail" ? kNetscapeMarker : kStoreMarker;
+  netscape_ = FormatName(context) == "Netscape Mail";
+  marker_ = netscape_ ? kNetscapeMarker : kStoreMarker;
   return true;
+}
+
+bool MailReader::markerHere() const {
+  const scan::ScanWindow& w = scanner_.window();
+  if (!netscape_) return w.ahead(marker_.size()) == marker_;
+  return w.peek() == 'F' && scanner_.atLineStart() && IsNetscapeFromLine(scan::RawLineAhead(w, 200));
 }
 
 void MailReader::dropBeforeHeader() {
@@ -41,6 +49,8 @@ void MailReader::dropBeforeHeader() {
 bool MailReader::readMessage(ReaderContext& context) {
   while (!scanner_.atEnd() && !markerHere()) scanner_.skip();
   if (scanner_.atEnd()) return false;
+  messageOffset_ = offsetHere();
+  ++messagesFound_;
   scanner_.window().advance(marker_.size());
 
   const scan::StopSet stops = scan::StopSet().add(static_cast<unsigned char>(marker_[0]));

@@ -4,12 +4,33 @@
 #include <cerrno>
 #include <cstring>
 
+#include "readers/decode/mime_header.h"
+#include "readers/decode/text_util.h"
 #include "store/user_channel.h"
 
 namespace vn::readers::mbox {
 
 uint32_t MboxReader::batchSize(const ReaderContext& context) const {
   return std::max<uint32_t>(1, context.options().recordsPerStep);
+}
+
+std::string MboxReader::MultipartBoundary(const MessageLines& lines, std::size_t first) {
+  std::string field;
+  for (std::size_t i = first; i < lines.size() && !IsBlank(lines.text(i)); ++i) {
+    if (IsFoldLine(lines.text(i))) continue;
+    i = UnfoldField(lines, i, lines.size(), field);
+    if (!StartsWithNoCase(field, "Content-Type:")) continue;
+    const ContentType type = ParseContentType(std::string_view(field).substr(13));
+    if (type.type == "multipart") return type.boundary;
+  }
+  return {};
+}
+
+bool MboxReader::EndsParts(const MessageLines& lines, std::string_view boundary) {
+  if (lines.empty()) return false;
+  const std::string_view last = TrimRight(lines.text(lines.size() - 1));
+  return last.size() == boundary.size() + 4 && last.starts_with("--") && last.ends_with("--") &&
+         last.substr(2, boundary.size()) == boundary;
 }
 
 HeaderServices MboxReader::Services(ReaderContext& context) {
@@ -27,15 +48,21 @@ bool MboxReader::step(ReaderContext& context, uint8_t& phase, const std::string&
       return true;
     }
     // An empty file has no first record: nothing to read, nothing to say.
+    // A byte-order mark is not part of the first line.
+    if (scanner_.window().ahead(3) == "\xEF\xBB\xBF") scanner_.window().advance(3);
     if (scanner_.window().fileSize() == 0 || !begin(context, path)) {
       scanner_.close();
       return true;
     }
     phase = kPhaseReading;
+    messagesFound_ = 0;
+    messageOffset_ = 0;
     return false;
   }
   for (uint32_t n = batchSize(context); n > 0; --n) {
     if (!readMessage(context)) {
+      // A file that gave no message is named once, so it is not lost unseen.
+      if (messagesFound_ == 0) context.countMalformed(0, "not a mail file");
       progress = scanner_.window().fileSize();
       scanner_.close();
       lines_.clear();

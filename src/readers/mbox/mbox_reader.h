@@ -33,12 +33,24 @@ class MboxReader : public ReaderStep {
 
   /// What ParseInternetHeader needs from the context.
   static HeaderServices Services(ReaderContext& context);
+  /// The multipart boundary the header of `lines` (from `first` to its
+  /// blank line) declares; empty when the message is no multipart.
+  static std::string MultipartBoundary(const MessageLines& lines, std::size_t first);
+  /// True when the last entry of `lines` is the close delimiter of
+  /// `boundary` ("--" boundary "--").
+  static bool EndsParts(const MessageLines& lines, std::string_view boundary);
+
   static std::string_view FormatName(const ReaderContext& context) {
     return context.options().formatName.view();
   }
 
+  /// Byte offset of the current position (where a message begins).
+  uint64_t offsetHere() const { return scanner_.window().consumed(); }
+
   scan::LineScanner scanner_;
   MessageLines lines_;
+  uint64_t messageOffset_ = 0;  // where the message being read begins
+  uint32_t messagesFound_ = 0;  // messages met in this file so far
 };
 
 }  // namespace vn::readers::mbox

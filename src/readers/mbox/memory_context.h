@@ -57,6 +57,11 @@ class MemoryReaderContext : public ReaderContext {
   std::vector<CarbonCopy> carbonCopies;
   std::set<std::pair<uint32_t, uint32_t>> registerEntries;  // (forum, message number) imported before
   uint32_t nextId = 250'000;
+  struct Malformed {
+    uint64_t offset = 0;
+    std::string reason;
+  };
+  std::vector<Malformed> malformed;  // also counted in `skipped`
   uint32_t read = 0, skipped = 0;
   uint64_t textBytes = 0;
   RecordingUserChannel channel;
@@ -83,6 +88,10 @@ class MemoryReaderContext : public ReaderContext {
   const OwnerIdentity& loadOwner(uint32_t) override { return ownerIdentity; }
   void countSkipped() override { ++skipped; }
   void countRead() override { ++read; }
+  void countMalformed(uint64_t offset, std::string_view reason) override {
+    malformed.push_back({offset, std::string(reason)});
+    ++skipped;
+  }
   UserChannel& user() override { return channel; }
 
  private:

@@ -44,6 +44,9 @@ bool WriteMail(ReaderContext& context, HeaderFields fields, const MessageBody& b
     else
       fields.rName = owner.name.view();
   }
+  // A mail without any sender comes from "Unknown".
+  if (fields.mailType == MailType::Received && fields.sAddress.blank() && fields.sName.blank())
+    fields.sName = "Unknown";
   NewHRRecord r;
   CopyHeaderFields(fields, r);
   r.internal = target.id;
@@ -56,8 +59,11 @@ bool WriteMail(ReaderContext& context, HeaderFields fields, const MessageBody& b
 
 bool WriteNewsgroup(ReaderContext& context, const HeaderFields& fields, const MessageBody& body) {
   const ImportOptions& options = context.options();
-  if (!options.importNewsgroup || options.messageFilter == kFilterNothing || fields.forDescription.blank())
-    return Skip(context);
+  if (fields.forDescription.blank()) {
+    context.countMalformed(body.offset, "no Newsgroups header");
+    return false;
+  }
+  if (!options.importNewsgroup || options.messageFilter == kFilterNothing) return Skip(context);
   const TargetInfo target = context.lookupOrCreate(fields.forDescription.view(), DatabaseKind::Newsgroup);
   if (!target.include || target.kind != DatabaseKind::Newsgroup) return Skip(context);
 
@@ -81,7 +87,10 @@ bool WriteForum(ReaderContext& context, const HeaderFields& fields, const ForumM
     return Skip(context);
   const TargetInfo target = context.lookupOrCreate(forum.forum, DatabaseKind::Forum);
   if (!target.include || target.kind != DatabaseKind::Forum) return Skip(context);
-  if (!options.reimportAllowed && context.wasImported(target.id, forum.msgNumber)) return Skip(context);
+  if (!options.reimportAllowed && context.wasImported(target.id, forum.msgNumber)) {
+    context.countDuplicate();
+    return false;
+  }
 
   NewHRRecord r;
   CopyHeaderFields(fields, r);

@@ -23,6 +23,7 @@ struct MessageBody {
   const MessageLines& lines;
   std::size_t firstBody = 0;
   BodyKind kind = BodyKind::Plain;
+  uint64_t offset = 0;  // byte offset of the message in its file (for the malformed-message log)
 };
 
 /// A mail: taken when the message filter is not 2 (and, with
@@ -35,7 +36,8 @@ bool WriteMail(ReaderContext& context, HeaderFields fields, const MessageBody& b
 
 /// A newsgroup message: taken when the import takes newsgroup messages, the
 /// message names a newsgroup that resolves to an included newsgroup target,
-/// and the message filter is not 2. A message without a Message-ID gets a
+/// and the message filter is not 2. A message without a newsgroup is
+/// counted as malformed ("no Newsgroups header"). A message without a Message-ID gets a
 /// fresh number so that it keeps a key of its own.
 bool WriteNewsgroup(ReaderContext& context, const HeaderFields& fields, const MessageBody& body);
 

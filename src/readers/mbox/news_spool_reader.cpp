@@ -38,8 +38,13 @@ bool NewsSpoolReader::nulRunHere() const {
 }
 
 bool NewsSpoolReader::readMessage(ReaderContext& context) {
-  while (!scanner_.atEnd() && !articleStartHere()) scanner_.skip();
+  // Articles begin at a line start (or after the NUL bytes that pad them).
+  while (!scanner_.atEnd() &&
+         !((scanner_.atLineStart() || scanner_.window().previous() == 0) && articleStartHere()))
+    scanner_.skip();
   if (scanner_.atEnd()) return false;
+  messageOffset_ = offsetHere();
+  ++messagesFound_;
 
   static const scan::StopSet kNul = scan::StopSet().add(static_cast<unsigned char>(0));
   lines_.clear();
@@ -67,7 +72,7 @@ bool NewsSpoolReader::readMessage(ReaderContext& context) {
 
   HeaderServices services = Services(context);
   const HeaderResult h = ParseInternetHeader(lines_, 0, true, services);
-  WriteNewsgroup(context, h.fields, MessageBody{lines_, h.firstBodyLine, h.bodyKind});
+  WriteNewsgroup(context, h.fields, MessageBody{lines_, h.firstBodyLine, h.bodyKind, messageOffset_});
   return !scanner_.atEnd();
 }
 

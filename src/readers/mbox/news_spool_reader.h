@@ -1,7 +1,7 @@
 #pragma once
 // The reader of "Netscape News", "IE News" and "Outlook Express 4 News"
 // files: articles stored one after another without separators. An article
-// begins at a header line; its body ends after as many lines as its Lines:
+// begins at a header line (at the start of a line); its body ends after as many lines as its Lines:
 // header says (when the next article begins there), at a run of six NUL
 // bytes, or at the end of the file.
 

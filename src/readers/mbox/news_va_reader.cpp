@@ -47,6 +47,7 @@ bool NewsVaReader::begin(ReaderContext& context, const std::string&) {
   virtualAccess_ = FormatName(context) == "VirtualAccess";
   separator_ = virtualAccess_ ? Separator::Equals10 : Sniff(scanner_.window().ahead());
   started_ = false;
+  if (separator_ == Separator::None) context.countMalformed(0, "not a mail file");
   return separator_ != Separator::None;
 }
 
@@ -68,10 +69,12 @@ bool NewsVaReader::separatorHere() const {
 bool NewsVaReader::readMessage(ReaderContext& context) {
   if (!started_) {
     // Text before the first separator belongs to no message.
-    while (!scanner_.atEnd() && !separatorHere()) scanner_.skip();
+    while (!scanner_.atEnd() && !(scanner_.atLineStart() && separatorHere())) scanner_.skip();
     started_ = true;
   }
   if (scanner_.atEnd()) return false;
+  messageOffset_ = offsetHere();
+  ++messagesFound_;
 
   static const scan::StopSet kNoStops;
   lines_.clear();
@@ -103,7 +106,7 @@ void NewsVaReader::handleMessage(ReaderContext& context) {
       reference = lines_.text(i + 1);
       first = i + 3;
     } else {
-      context.countSkipped();
+      context.countMalformed(messageOffset_, "no info line");
       return;
     }
   }
@@ -112,7 +115,7 @@ void NewsVaReader::handleMessage(ReaderContext& context) {
 
   HeaderServices services = Services(context);
   HeaderResult h = ParseInternetHeader(lines_, first, false, services);
-  const MessageBody body{lines_, h.firstBodyLine, h.bodyKind};
+  const MessageBody body{lines_, h.firstBodyLine, h.bodyKind, messageOffset_};
   if (h.kind == MessageKind::News) {
     WriteNewsgroup(context, h.fields, body);
   } else if (virtualAccess_ && h.kind == MessageKind::SubjectFirst) {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "readers/decode/qp_char.h"
-
 namespace vn::readers::scan {
 
 void AppendEntry(MessageLines& lines, std::string_view text, bool continued) {
@@ -16,14 +14,12 @@ void AppendEntry(MessageLines& lines, std::string_view text, bool continued) {
 }
 
 std::string_view RawLineAhead(const ScanWindow& window, std::size_t max) {
-  std::string_view s = window.ahead(max);
-  s = s.substr(0, s.find('\n'));
-  if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
-  return s;
+  const std::string_view s = window.ahead(max);
+  return s.substr(0, s.find_first_of("\r\n"));
 }
 
 bool EmptyLineAhead(const ScanWindow& window) {
-  return window.peek() == '\n' || (window.peek() == '\r' && window.peek(1) == '\n');
+  return window.peek() == '\n' || window.peek() == '\r';
 }
 
 void AppendEntries(MessageLines& dst, const MessageLines& src) {
@@ -39,7 +35,7 @@ bool LineScanner::open(const std::string& path) {
 std::size_t LineScanner::lineEndAt(std::size_t k) const {
   const int c = window_.peek(k);
   if (c == '\n') return 1;
-  if (c == '\r' && window_.peek(k + 1) == '\n') return 2;
+  if (c == '\r') return window_.peek(k + 1) == '\n' ? 2 : 1;
   return 0;
 }
 
@@ -71,7 +67,7 @@ void LineScanner::skip(std::size_t n) {
   while (n-- > 0 && !window_.atEnd()) {
     const int c = window_.peek();
     window_.advance();
-    lineStart_ = c == '\n';
+    lineStart_ = c == '\n' || (c == '\r' && window_.peek() != '\n');
   }
 }
 
@@ -84,33 +80,6 @@ bool LineScanner::lineEnd(MessageLines& out) {
   return true;
 }
 
-bool LineScanner::equalsSign(MessageLines& out) {
-  const int before = window_.previous();
-  if (before != '?' && before != '=') {
-    // Soft line break: "=" or "=20" right before the line end.
-    std::size_t soft = lineEndAt(1);
-    if (soft != 0) {
-      soft += 1;
-    } else if (window_.peek(1) == '2' && window_.peek(2) == '0' && (soft = lineEndAt(3)) != 0) {
-      soft += 3;
-    }
-    if (soft != 0) {
-      window_.advance(soft);
-      lineStart_ = true;
-      return true;
-    }
-    const char decoded = DecodeQpChar(window_.ahead(3));
-    if (decoded != 0) {
-      put(decoded, out);
-      window_.advance(3);
-      return false;
-    }
-  }
-  put('=', out);
-  window_.advance();
-  return false;
-}
-
 Step LineScanner::step(MessageLines& out, const StopSet& stops) {
   if (window_.atEnd()) return Step::End;
   lineStart_ = false;
@@ -121,11 +90,8 @@ Step LineScanner::step(MessageLines& out, const StopSet& stops) {
     if (!first && stops.has(c)) return Step::Text;
     first = false;
     if (c == '\n' || c == '\r') {
-      if (lineEnd(out)) return Step::LineEnd;
-      put('\r', out);
-      window_.advance();
-    } else if (c == '=') {
-      if (equalsSign(out)) return Step::SoftBreak;
+      lineEnd(out);
+      return Step::LineEnd;
     } else {
       put(static_cast<char>(c), out);
       window_.advance();

@@ -2,18 +2,13 @@
 // The shared scanning machine of the mbox-family readers: turns the bytes of
 // the scan window into MessageLines entries.
 //
-// Line ends are CR LF or a lone LF (both are accepted everywhere); the line
-// end is not stored. A line is added as an entry when it ends, split into
-// entries of 400 characters with `Continued` set on every entry but the last.
-// In every line an equals sign is decoded on the way in:
-//  - "=" or "=20" right before the line end is a soft line break: nothing is
-//    stored and the next physical line continues the same entry;
-//  - otherwise "=" and the two characters after it go to DecodeQpChar, and
-//    the decoded character replaces the three when it decodes them;
-//  - an "=" right after "?" (the end of an encoded word) is kept as written,
-//    and so is one right after another "=": quoted-printable text never holds
-//    "==", while plain text does in rules and separator lines ("=====") that
-//    must not be joined to the line after them.
+// Line ends are CR LF, a lone LF or a lone CR (the old Macintosh line end);
+// all three are accepted everywhere and the line end is not stored. A line
+// is added as an entry when it ends, split into entries of 400 characters
+// with `Continued` set on every entry but the last. The bytes of a line are
+// stored as written: quoted-printable escapes and soft line breaks belong to
+// bodies that declare that encoding and are decoded with them (a header line
+// ending in "=" or a boundary line like "--=-=-=" is not touched here).
 //
 // The readers drive the machine one step at a time and test for message
 // boundaries between steps: at line starts, or at the stop characters they
@@ -30,13 +25,13 @@ namespace vn::readers::scan {
 
 /// Bytes before which a step stops, so the reader can test the position.
 /// The table also marks the bytes the machine itself must look at (line
-/// ends and equals signs), so a run of plain text is found with one lookup
+/// ends), so a run of plain text is found with one lookup
 /// per byte.
 class StopSet {
  public:
   StopSet() {
     table_.fill(false);
-    table_['\n'] = table_['\r'] = table_['='] = true;
+    table_['\n'] = table_['\r'] = true;
   }
   StopSet& add(unsigned char c) {
     table_[c] = true;
@@ -61,7 +56,6 @@ class StopSet {
 enum class Step : uint8_t {
   Text,       // characters were added to the current line
   LineEnd,    // a line ended and was added to the list
-  SoftBreak,  // a soft line break: a new physical line continues the entry
   End,        // nothing left to read
 };
 
@@ -83,15 +77,14 @@ class LineScanner {
   bool atEnd() const { return window_.atEnd(); }
 
   /// True when the scan position is the first byte of a physical line (the
-  /// start of the file, or right after a line end or a soft line break).
+  /// start of the file, or right after a line end).
   bool atLineStart() const { return lineStart_; }
   /// Characters of the current line not yet added to the list.
   std::size_t pendingLength() const { return len_; }
 
-  /// Consumes the unit at the scan position (a line end, a soft break, an
-  /// escape or one character) and then text up to the next byte of `stops`,
-  /// up to and including the next line end, or up to the next soft break;
-  /// finished entries go to `out`.
+  /// Consumes the unit at the scan position (a line end or one character)
+  /// and then text up to the next byte of `stops` or up to and including the
+  /// next line end; finished entries go to `out`.
   Step step(MessageLines& out, const StopSet& stops);
 
   /// Adds the characters of an unfinished line to `out` as a line of their
@@ -107,13 +100,10 @@ class LineScanner {
  private:
   void put(char c, MessageLines& out);
   void putRun(std::string_view run, MessageLines& out);
-  /// Consumes an equals sign at the scan position (soft break, escape or
-  /// plain); true when it was a soft break.
-  bool equalsSign(MessageLines& out);
   /// Consumes a line end at the scan position if there is one.
   bool lineEnd(MessageLines& out);
   void emit(MessageLines& out, bool continued);
-  /// Length of the line end at offset k (2 for CR LF, 1 for LF, else 0).
+  /// Length of the line end at offset k (2 for CR LF, 1 for LF or a lone CR, else 0).
   std::size_t lineEndAt(std::size_t k) const;
 
   ScanWindow window_;
