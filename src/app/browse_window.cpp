@@ -1,6 +1,8 @@
 #include "app/browse_window.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,6 +25,7 @@
 #include "app/record_list_view.h"
 #include "app/session.h"
 #include "app/text_pane.h"
+#include "browse/text_pages.h"
 #include "browse/view_position.h"
 #include "store/access.h"
 #include "store/date_serial.h"
@@ -572,6 +575,12 @@ void BrowseWindow::startFrameWindow(const QString& threadName) {
   if (frame_) frame_->startWindow(threadName);
 }
 
+void BrowseWindow::copyMessage() {
+  // What the text pane shows of the message, all pages, as one text.
+  if (list_->currentRow() < 0) return;
+  QGuiApplication::clipboard()->setText(fromRecordText(browse::shownText(shownSubject_, shownText_)));
+}
+
 QString BrowseWindow::dateText(int32_t date) const {
   if (date <= 0) return {};
   const CivilDate d = civilDate(date);
@@ -627,6 +636,12 @@ void BrowseWindow::numberedEvent(int number, int param) {
       break;
     case ev::kStandardSearch:
       startFrameWindow(findThreadName());
+      break;
+    case ev::kCopyToClipboard:
+      copyMessage();
+      break;
+    case ev::kMessageStatus:
+      if (list_->currentRow() >= 0) showStatusMenu(list_->visualRect(list_->currentIndex()).center());
       break;
     default:
       ThreadWindow::numberedEvent(number, param);

@@ -242,6 +242,9 @@ class BrowseWindow : public ThreadWindow {
   void setViewControlsEnabled(bool on);
   void moveList(int listKey);
   void showStatusMenu(const QPoint& at);
+  /// Puts the shown message (subject and every page of its text) on the
+  /// clipboard.
+  void copyMessage();
   void showSortMenu(const QPoint& at);
   void updateBookmarkButton();
 
