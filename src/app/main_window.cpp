@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -617,6 +618,12 @@ bool MainWindow::startWindow(const QString& threadName, int request) {
   if (!w) return false;
   QWidget* placed = w;  // what carries the window's place: the sub-window in the desk
   if (it->second.inDesk) {
+    // The desk in place of the start page first, so the window is placed
+    // within the desk's real size.
+    if (centre_->currentWidget() != desk_) {
+      centre_->setCurrentWidget(desk_);
+      centre_->layout()->activate();
+    }
     const QSize wanted = w->size();  // the size the window chose for itself
     QMdiSubWindow* sub = desk_->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);

@@ -147,7 +147,7 @@ class TestCatalogue : public QObject {
   void windowsReopenWhereTheyWereClosed() {
     Installation inst;
     QVERIFY(inst.start().proceed);
-    QRect closedAt;
+    QRect closedAt, frameAt;
     for (int run = 0; run < 2; ++run) {  // the second run is a new program over the same store
       if (run == 1) {
         inst.reopen();
@@ -179,6 +179,15 @@ class TestCatalogue : public QObject {
       }
       sub->close();
       QCoreApplication::processEvents();
+      // The frame itself opens where it was left.
+      if (run == 0) {
+        frame.setGeometry(40, 30, 700, 480);  // within the 800x600 offscreen screen
+        frameAt = frame.geometry();
+      } else {
+        frame.restorePlace();
+        QCOMPARE(frame.geometry(), frameAt);
+      }
+      frame.close();
     }
   }
 
