@@ -70,11 +70,11 @@ ImportWizard::ImportWizard(Session& session, WindowRegistry* registry, QObject* 
       start_fn_(std::move(start)),
       pages_(new QStackedWidget(this)),
       stepTitle_(new QLabel(this)),
-      back_(new QPushButton("Go back to previous step", this)),
-      next_(new QPushButton("Proceed to next step", this)),
-      start_(new QPushButton("Start the import batch process", this)),
-      quit_(new QPushButton("Quit the Import Wizard", this)),
-      help_(new QPushButton("Help", this)) {
+      back_(new QPushButton("&Go back to previous step", this)),
+      next_(new QPushButton("Pro&ceed to next step", this)),
+      start_(new QPushButton("&Start the import batch process", this)),
+      quit_(new QPushButton("&Quit the Import Wizard", this)),
+      help_(new QPushButton("H&elp", this)) {
   setWindowTitle("Import Wizard");
   QFont big = stepTitle_->font();
   big.setPointSizeF(big.pointSizeF() * 1.3);
@@ -459,6 +459,10 @@ ImportWizard::Step ImportWizard::step() const {
 void ImportWizard::showStep(Step s) {
   pages_->setCurrentIndex(s);
   stepTitle_->setText(kStepTitles[s]);
+  // The field to fill first has the focus.
+  if (s == FormatStep) formats_->setFocus();
+  if (s == DirectoryStep) dirEdit_->setFocus();
+  if (s == ForumStep) forumName_->setFocus();
   back_->setEnabled(s != FormatStep);
   next_->setEnabled(s != TargetStep);
   start_->setEnabled(start_fn_ != nullptr && s == TargetStep);

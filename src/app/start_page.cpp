@@ -1,6 +1,7 @@
 #include "app/start_page.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,10 +24,10 @@ constexpr const char* kIntro =
 
 StartPage::StartPage(QWidget* parent)
     : QWidget(parent),
-      addMail_(new QPushButton("Add a Mail database...", this)),
-      addForum_(new QPushButton("Add a Forum database...", this)),
-      import_(new QPushButton("Import messages...", this)),
-      help_(new QPushButton("Open the help", this)) {
+      addMail_(new QPushButton("Add a M&ail database...", this)),
+      addForum_(new QPushButton("Add a F&orum database...", this)),
+      import_(new QPushButton("Import messa&ges...", this)),
+      help_(new QPushButton("Open the h&elp", this)) {
   setObjectName("StartPage");
   auto* intro = new QLabel(QString::fromLatin1(kIntro), this);
   intro->setWordWrap(true);
@@ -41,9 +42,15 @@ StartPage::StartPage(QWidget* parent)
   auto* columnLayout = new QVBoxLayout(column);
   columnLayout->addWidget(intro);
   columnLayout->addLayout(buttons);
+  // Centred by stretches, not by alignment, so the wrapped text gets the
+  // height it needs for the column's width.
+  auto* centred = new QHBoxLayout;
+  centred->addStretch(1);
+  centred->addWidget(column, 4);
+  centred->addStretch(1);
   auto* layout = new QVBoxLayout(this);
   layout->addStretch(1);
-  layout->addWidget(column, 0, Qt::AlignHCenter);
+  layout->addLayout(centred);
   layout->addStretch(2);
   connect(addMail_, &QPushButton::clicked, this, &StartPage::addMailDatabase);
   connect(addForum_, &QPushButton::clicked, this, &StartPage::addForumDatabase);
