@@ -266,7 +266,7 @@ class TestImportWizard : public QObject {
     QCOMPARE(p->stateLine()->text(), QString("The import process has finished!"));
     QCOMPARE(p->importedCount()->text(), QString("3"));
     QCOMPARE(p->foundCount()->text(), QString("3"));
-    QCOMPARE(f.archive.forumNumber, forum);  // the active database stays the user's
+    QTRY_COMPARE(f.archive.forumNumber, forum);  // the active database stays the user's
     QVERIFY(!p->stopButton()->isEnabled());
     store::DatabaseInfo db;
     QVERIFY(store::findDatabase(f.archive, mail, &db));

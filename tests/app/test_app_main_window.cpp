@@ -293,6 +293,14 @@ class TestMainWindow : public QObject {
     frame.choose(20);  // a browse window of "NotToolsGroup"
     QVERIFY(frame.registry()->getId("BrowseMail") != 0);
 
+    channel.answers.push_back(vn::Button::No);  // asked first: the browse stays
+    frame.choose(2);
+    QTRY_VERIFY(channel.sawText("Import Wizard needs the open browse"));
+    QTest::qWait(30);
+    QVERIFY(frame.registry()->getId("BrowseMail") != 0);
+    QCOMPARE(frame.registry()->getId("ImportMeny"), 0u);
+
+    channel.answers.push_back(vn::Button::Yes);
     frame.choose(2);  // Import Wizard: closes the browse first, then opens
     QTRY_VERIFY(frame.registry()->getId("ImportMeny") != 0);
     QCOMPARE(frame.registry()->getId("BrowseMail"), 0u);
