@@ -220,9 +220,9 @@ void MainWindow::buildMenus() {
   addCommand(help, 45);
 
   // The standard keys of the desktop, shown in the menus.
-  menuActions_[39]->setShortcut(QKeySequence::HelpContents);
-  menuActions_[14]->setShortcut(QKeySequence::Quit);
-  menuActions_[23]->setShortcut(QKeySequence::Find);
+  menuActions_[39]->setShortcuts(QKeySequence::HelpContents);
+  menuActions_[14]->setShortcuts(QKeySequence::Quit);
+  menuActions_[23]->setShortcuts(QKeySequence::Find);
   for (QMenu* m : {file, personMenu_, messages, classify, words, help, tasks}) m->setToolTipsVisible(true);
 }
 
@@ -230,13 +230,18 @@ void MainWindow::buildWindowMenu() {
   // Refresh and Close Window belong to the frame, so their keys work before
   // the menu was ever opened; the list of windows is made on opening.
   auto* refreshList = new QAction("&Refresh", this);
-  refreshList->setShortcut(QKeySequence::Refresh);
+  refreshList->setShortcuts(QKeySequence::Refresh);
   refreshList->setStatusTip("Read the open browse list again");
   connect(refreshList, &QAction::triggered, this, [this] {
     if (WindowRegistry::Id id = registry_->getId(openBrowseThread())) registry_->post(id, ev::kRefreshList);
   });
   auto* closeWindow = new QAction("Close &Window", this);
-  closeWindow->setShortcut(QKeySequence::Close);
+  // Ctrl+W as the desktops have it, and the platform's own close keys. The
+  // sub-windows' system menus give up theirs (startWindow), so the keys are
+  // never ambiguous.
+  QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+  if (!closeKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_W))) closeKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_W));
+  closeWindow->setShortcuts(closeKeys);
   closeWindow->setStatusTip("Close the active window");
   connect(closeWindow, &QAction::triggered, this, &MainWindow::closeActiveWindow);
   addAction(refreshList);
@@ -627,6 +632,9 @@ bool MainWindow::startWindow(const QString& threadName, int request) {
     const QSize wanted = w->size();  // the size the window chose for itself
     QMdiSubWindow* sub = desk_->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (QMenu* system = sub->systemMenu())
+      for (QAction* a : system->actions())
+        if (!a->shortcuts().isEmpty()) a->setShortcuts({});  // the frame's Window menu has the keys
     sub->show();
     // The frame of the sub-window comes on top of the window's own size.
     sub->resize(wanted + sub->size() - sub->contentsRect().size());

@@ -155,9 +155,10 @@ class TestMainWindow : public QObject {
     QCOMPARE(frame.action(14)->shortcut(), QKeySequence(QKeySequence::Quit));
     QCOMPARE(frame.action(23)->shortcut(), QKeySequence(QKeySequence::Find));
     QStringList frameKeys;
-    for (QAction* a : frame.actions()) frameKeys << a->shortcut().toString();
+    for (QAction* a : frame.actions())
+      for (const QKeySequence& k : a->shortcuts()) frameKeys << k.toString();
     QVERIFY(frameKeys.contains(QKeySequence(QKeySequence::Refresh).toString()));
-    QVERIFY(frameKeys.contains(QKeySequence(QKeySequence::Close).toString()));
+    QVERIFY(frameKeys.contains("Ctrl+W"));
   }
 
   void windowsOpenInsideTheDeskAndTheScreen() {
@@ -185,6 +186,12 @@ class TestMainWindow : public QObject {
                             .arg(sub->height())
                             .arg(sub->parentWidget()->width())
                             .arg(sub->parentWidget()->height())));
+
+    // Ctrl+W closes the active window of the desk.
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame, Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(frame.desk()->subWindowList().isEmpty());
 
     // A window of its own, saved on a larger screen far to the right.
     QWidget loose;
