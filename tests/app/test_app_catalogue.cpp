@@ -22,6 +22,7 @@
 #include "app/database_properties_window.h"
 #include "app/database_selection_window.h"
 #include "app/forum_lookup.h"
+#include "app/help_window.h"
 #include "app/mail_database_dialog.h"
 #include "app/mail_database_list_window.h"
 #include "app/main_window.h"
@@ -124,6 +125,15 @@ class TestCatalogue : public QObject {
     });
     frame.startPage()->addForumButton()->click();
     QVERIFY(frame.startPageShown());  // cancelled: still nothing in the archive
+    frame.startPage()->importButton()->click();  // the import wizard (a stand-in here)
+    QTRY_VERIFY(frame.registry()->getId("ImportMeny") != 0);
+    closeAsUser(frame.registry()->window(frame.registry()->getId("ImportMeny")));
+    QTRY_COMPARE(frame.registry()->getId("ImportMeny"), 0u);
+    QTRY_VERIFY(frame.startPageShown());
+    frame.startPage()->helpButton()->click();
+    auto* help = frame.findChild<HelpWindow*>();
+    QVERIFY(help && help->isVisible());
+    help->close();
     answerModal([](QWidget* modal) {
       auto* dialog = qobject_cast<MailDatabaseDialog*>(modal);
       QVERIFY(dialog);
@@ -135,7 +145,7 @@ class TestCatalogue : public QObject {
     frame.startPage()->addMailButton()->click();
     QCOMPARE(inst.catalogueSize(), 1);
     QVERIFY(!frame.startPageShown());
-    QCOMPARE(frame.windowTitle(), kProduct + "[Home Mail]");  // the first database becomes active
+    QTRY_COMPARE(frame.windowTitle(), kProduct + "[Home Mail]");  // the first database becomes active
     QCOMPARE(store::generalSetting(*inst.archive, 6), static_cast<int32_t>(inst.archive->forumNumber));
 
     inst.reopen();
