@@ -1,6 +1,8 @@
 #include "app/browse_window.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,6 +25,7 @@
 #include "app/record_list_view.h"
 #include "app/session.h"
 #include "app/text_pane.h"
+#include "browse/text_pages.h"
 #include "browse/view_position.h"
 #include "store/access.h"
 #include "store/date_serial.h"
@@ -215,8 +218,22 @@ void BrowseWindow::open() {
   const QString letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   const int charWidth = list_->fontMetrics().horizontalAdvance(letters) / int(letters.size());
   const std::vector<Column> cols = columns();
-  for (std::size_t i = 0; i < cols.size(); ++i)
-    list_->setColumnWidth(static_cast<int>(i), cols[i].dialogUnits * charWidth / 4 + 12);
+  // Date and time get the width of their longest text (and the first column
+  // room for the status icon), the subject room for a readable line; the
+  // last column takes what is left.
+  const QFontMetrics fm = list_->fontMetrics();
+  const int icon = list_->style()->pixelMetric(QStyle::PM_SmallIconSize) + 6;
+  for (std::size_t i = 0; i < cols.size(); ++i) {
+    const QString header = QString::fromLatin1(cols[i].header);
+    int width = cols[i].dialogUnits * charWidth / 4 + 12;
+    if (header == "Date")
+      width = std::max(width, fm.horizontalAdvance(MainWindow::formatDate(QDate(2000, 12, 28), session_.dateFormat)) + 16);
+    if (header == "Time")
+      width = std::max(width, fm.horizontalAdvance(MainWindow::formatTime(QTime(23, 59), session_.timeFormat)) + 16);
+    if (header == "Subject") width = std::max(width, 40 * charWidth);
+    if (i == 0) width += icon;
+    list_->setColumnWidth(static_cast<int>(i), width);
+  }
   ctx_ = Context{};
   ctx_.row.assign(recordSize_, 0);
   showView();
@@ -478,6 +495,17 @@ QVariant BrowseWindow::statusColour(uint8_t mark) const {
   return {};
 }
 
+QVariant BrowseWindow::statusMark(uint8_t mark, int role) const {
+  // Colour alone does not tell Keep (navy) from a plain line (black): the
+  // first column carries an icon and a tooltip as well.
+  if (mark != store::mark::kKeep && mark != store::mark::kDelete) return {};
+  const bool keep = mark == store::mark::kKeep;
+  if (role == Qt::DecorationRole)
+    return style()->standardIcon(keep ? QStyle::SP_DialogApplyButton : QStyle::SP_TrashIcon);
+  if (role == Qt::ToolTipRole) return keep ? QString("Marked Keep") : QString("Marked for deletion");
+  return {};
+}
+
 QStringList BrowseWindow::statusMenuTexts() const {
   QStringList texts;
   for (const StatusChoice& c : statusChoices()) texts << (c.text ? QString::fromLatin1(c.text) : QString());
@@ -572,6 +600,12 @@ void BrowseWindow::startFrameWindow(const QString& threadName) {
   if (frame_) frame_->startWindow(threadName);
 }
 
+void BrowseWindow::copyMessage() {
+  // What the text pane shows of the message, all pages, as one text.
+  if (list_->currentRow() < 0) return;
+  QGuiApplication::clipboard()->setText(fromRecordText(browse::shownText(shownSubject_, shownText_)));
+}
+
 QString BrowseWindow::dateText(int32_t date) const {
   if (date <= 0) return {};
   const CivilDate d = civilDate(date);
@@ -627,6 +661,12 @@ void BrowseWindow::numberedEvent(int number, int param) {
       break;
     case ev::kStandardSearch:
       startFrameWindow(findThreadName());
+      break;
+    case ev::kCopyToClipboard:
+      copyMessage();
+      break;
+    case ev::kMessageStatus:
+      if (list_->currentRow() >= 0) showStatusMenu(list_->visualRect(list_->currentIndex()).center());
       break;
     default:
       ThreadWindow::numberedEvent(number, param);

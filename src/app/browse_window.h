@@ -222,6 +222,9 @@ class BrowseWindow : public ThreadWindow {
 
   /// Text of the record in colours of the display settings: Keep and Delete.
   QVariant statusColour(uint8_t mark) const;
+  /// The icon (DecorationRole) or tooltip (ToolTipRole) of a status mark,
+  /// shown in the first column beside the colour.
+  QVariant statusMark(uint8_t mark, int role) const;
 
  private:
   void buildWidgets();
@@ -242,6 +245,9 @@ class BrowseWindow : public ThreadWindow {
   void setViewControlsEnabled(bool on);
   void moveList(int listKey);
   void showStatusMenu(const QPoint& at);
+  /// Puts the shown message (subject and every page of its text) on the
+  /// clipboard.
+  void copyMessage();
   void showSortMenu(const QPoint& at);
   void updateBookmarkButton();
 

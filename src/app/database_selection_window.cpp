@@ -186,7 +186,15 @@ void DatabaseSelectionWindow::setOrder(Order order) {
   list_->setColumnWidth(0, 220);
   for (int c = 1; c < 6; ++c) list_->setColumnWidth(c, 80);
   updateTitle();
-  list_->goToRow(0);
+  // The current database is the line to start from.
+  int current = 0;
+  ForumsRecord r;
+  for (int row = 0; row < model_->rowCount() && session_.archive->forumNumber != 0; ++row)
+    if (entryAt(row, &r) && r.id == session_.archive->forumNumber) {
+      current = row;
+      break;
+    }
+  list_->goToRow(current);
 }
 
 void DatabaseSelectionWindow::updateTitle() {

@@ -13,6 +13,7 @@ using D = DeskClass;
 constexpr std::array kCommands{
   //       item btn caption                          status text                                        action            desk         defer  noTask replace thread           sema event req help
   Command{ 1, 48, "&Change Active Database",         "Select another database",                         A::StartWindow,   D::Standard, true,  true,  false, "ChangeForum",   0,   0,    0, nullptr},
+  Command{46, 0,  "New &Forum Database...",          "Add a new Forum database",                        A::NewForum,      D::None,     false, true,  false, nullptr,         0,   0,    0, nullptr},
   Command{ 2, 47, "&Import Wizard",                  "Import messages from message files",              A::SemaFore,      D::Standard, true,  true,  true,  "ImportMeny",    201, 0,    0, nullptr},
   Command{ 3, 49, "&Preferences",                    "Change the preferences",                          A::SemaFore,      D::Standard, true,  true,  false, "UserPanel",     214, 0,    0, nullptr},
   Command{ 4, 0,  "Merge &Databases",                "Merge two databases",                             A::SemaFore,      D::Standard, true,  true,  true,  "MergeMeny",     203, 0,    0, nullptr},
@@ -98,12 +99,23 @@ const PersonTexts& personTexts(int databaseKind) {
 }
 
 bool enabledWithoutDatabase(int controlNumber) {
-  // Menu items: import wizard, preferences, "Rebuild Utility" to the
+  // Menu items: import wizard, new Forum database, preferences, "Rebuild Utility" to the
   // word-index set-up wizard (6-12), exit, and the help menu (39-45: help
   // never touches a database). Toolbar: import (47), preferences (49).
   const int n = controlNumber;
-  return n == 2 || n == 3 || (n >= 6 && n <= 12) || n == 14 || (n >= 39 && n <= 45) || n == 47 || n == 49 ||
+  return n == 2 || n == 3 || n == 46 || (n >= 6 && n <= 12) || n == 14 || (n >= 39 && n <= 45) || n == 47 || n == 49 ||
          n == 64;
+}
+
+bool browseServes(int browseEvent) {
+  switch (browseEvent) {
+    case 1364:  // standard search
+    case 1332:  // copy to clipboard
+    case 1409:  // message status
+      return true;
+    default:
+      return false;
+  }
 }
 
 QString semaForeThreadName(int code) {

@@ -32,6 +32,7 @@ enum class CommandAction {
   Help,           // help topic `helpTopic` (empty: contents)
   Submenu,        // a submenu title, not a command
   ClassifyPopup,  // toolbar button 56
+  NewForum,       // the Add New Forum dialog, also on an empty archive
 };
 
 struct Command {
@@ -72,10 +73,24 @@ struct PersonTexts {
 const PersonTexts& personTexts(int databaseKind);
 
 /// True for the commands that stay enabled with no active database: the
-/// import wizard, preferences, the maintenance and task commands from
+/// import wizard, a new Forum database, preferences, the maintenance and task commands from
 /// "Rebuild Utility" to the word-index set-up wizard, exit, the import and
 /// preferences buttons, and the help menu.
 bool enabledWithoutDatabase(int controlNumber);
+
+/// Whether the browse windows act on `browseEvent` (a PostToBrowse command
+/// whose event no browse serves yet is shown disabled, not left silent).
+bool browseServes(int browseEvent);
+
+/// Why a command is disabled, shown as its tooltip and in the status bar.
+namespace reason {
+inline constexpr const char* kNoDatabase = "No active database";
+inline constexpr const char* kNoBrowse = "Needs an open browse: Messages > Browse Messages";
+inline constexpr const char* kNotYet = "Not available in this version yet";
+inline constexpr const char* kThreadTreeMail = "The thread tree is for Forum and Newsgroup databases";
+inline constexpr const char* kWindowOpening = "Not available until the open window has closed";
+inline constexpr const char* kCommandStarting = "Not available while a command is starting";
+}  // namespace reason
 
 /// Thread name started by SemaFore `code`, or empty when the code starts no
 /// window.

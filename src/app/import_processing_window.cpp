@@ -13,6 +13,7 @@
 
 #include "app/numbered_event.h"
 #include "app/session.h"
+#include "store/catalogue.h"
 
 namespace vn::app {
 
@@ -27,9 +28,9 @@ ImportProcessingWindow::ImportProcessingWindow(Session& session, WindowRegistry*
       bar_(new QProgressBar(this)),
       imported_(new QLabel("0", this)),
       skipped_(new QLabel("0", this)),
-      read_(new QLabel("0", this)),
       report_(new QLabel(this)),
       log_(new QPushButton("Log", this)),
+      found_(new QLabel("0", this)),
       stop_(new QPushButton("Stop", this)),
       close_(new QPushButton("Close", this)) {
   setWindowTitle(" Import Processing ");
@@ -40,9 +41,9 @@ ImportProcessingWindow::ImportProcessingWindow(Session& session, WindowRegistry*
   auto* counters = new QFormLayout;
   counters->addRow("File:", file_);
   counters->addRow("Database:", target_);
+  counters->addRow("Messages found:", found_);
   counters->addRow("Messages imported:", imported_);
-  counters->addRow("Messages skipped:", skipped_);
-  counters->addRow("Messages read:", read_);
+  counters->addRow("Duplicates or unreadable, skipped:", skipped_);
   counters->addRow("Report:", report_);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(log_);
@@ -86,7 +87,7 @@ void ImportProcessingWindow::startNext() {
   const import::ImportJob job = queue_.front();
   queue_.pop_front();
   setWindowTitle(fromRecordText(job.formatName) + " Import Processing");
-  for (QLabel* l : {imported_, skipped_, read_}) l->setText("0");
+  for (QLabel* l : {found_, imported_, skipped_}) l->setText("0");
   file_->clear();
   target_->clear();
   bar_->setRange(0, 0);
@@ -94,6 +95,7 @@ void ImportProcessingWindow::startNext() {
   close_->setEnabled(false);
   log_->setEnabled(false);
   report_->clear();
+  activeBefore_ = session_.archive->forumNumber;
   process_ = std::make_unique<import::ImportProcess>(*session_.archive, job,
                                                      static_cast<import::ImportListener*>(this));
   timer_.start();
@@ -119,9 +121,7 @@ void ImportProcessingWindow::progress(const import::ImportProgress& p) {
   state_->setText(fromRecordText(p.line));
   file_->setText(QFileInfo(fromRecordText(p.file)).fileName());
   target_->setText(fromRecordText(p.target));
-  imported_->setText(QString::number(p.imported));
-  skipped_->setText(QString::number(p.skipped));
-  read_->setText(QString::number(p.read));
+  showCounters(p.imported, p.skipped);
   if (p.total > 0) {
     bar_->setRange(0, 1000);
     bar_->setValue(static_cast<int>(std::min<uint64_t>(1000, p.done * 1000 / p.total)));
@@ -134,8 +134,7 @@ void ImportProcessingWindow::finished(const import::ImportResult& r) {
   last_ = r;
   ++finished_;
   state_->setText(fromRecordText(r.status));
-  imported_->setText(QString::number(r.imported));
-  skipped_->setText(QString::number(r.skipped));
+  showCounters(r.imported, r.skipped);
   bar_->setRange(0, 1);
   bar_->setValue(1);
   stop_->setEnabled(false);
@@ -150,8 +149,27 @@ void ImportProcessingWindow::finished(const import::ImportResult& r) {
   // The process object goes once its step has returned.
   QTimer::singleShot(0, this, [this] {
     if (process_ && process_->done()) process_.reset();
+    if (!process_) keepActiveDatabase();
     startNext();
   });
+}
+
+void ImportProcessingWindow::showCounters(uint64_t imported, uint64_t skipped) {
+  // Every message found is either imported or skipped, so the three lines
+  // always add up.
+  found_->setText(QString::number(imported + skipped));
+  imported_->setText(QString::number(imported));
+  skipped_->setText(QString::number(skipped));
+}
+
+void ImportProcessingWindow::keepActiveDatabase() {
+  // Filing selects each target database in turn; the user's active database
+  // is given back. Where there was none, the last target stays active, and
+  // the frame's title says which it is.
+  store::Archive& a = *session_.archive;
+  if (activeBefore_ == 0 || a.forumNumber == activeBefore_) return;
+  if (!store::selectDatabase(a, activeBefore_)) clearCurrentDatabase(a);
+  postNumbered(frame_, ev::kCatalogueChanged);
 }
 
 void ImportProcessingWindow::closeEvent(QCloseEvent* e) {

@@ -39,6 +39,7 @@ class ImportProcessingWindow : public ThreadWindow, private import::ImportListen
   int finishedImports() const { return finished_; }
 
   QLabel* stateLine() const { return state_; }
+  QLabel* foundCount() const { return found_; }
   QLabel* importedCount() const { return imported_; }
   QLabel* skippedCount() const { return skipped_; }
   QPushButton* stopButton() const { return stop_; }
@@ -56,6 +57,9 @@ class ImportProcessingWindow : public ThreadWindow, private import::ImportListen
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  void keepActiveDatabase();
+  /// The counter lines, from the figures of a progress report or a result.
+  void showCounters(uint64_t imported, uint64_t skipped);
   void startNext();
   void tick();
   void progress(const import::ImportProgress& p) override;
@@ -67,6 +71,7 @@ class ImportProcessingWindow : public ThreadWindow, private import::ImportListen
   std::unique_ptr<import::ImportProcess> process_;
   import::ImportResult last_;
   int finished_ = 0;
+  uint32_t activeBefore_ = 0;  // the active database when the import started
   QTimer timer_;
   QLabel* state_;
   QLabel* file_;
@@ -74,9 +79,9 @@ class ImportProcessingWindow : public ThreadWindow, private import::ImportListen
   QProgressBar* bar_;
   QLabel* imported_;
   QLabel* skipped_;
-  QLabel* read_;
   QLabel* report_;
   QPushButton* log_;
+  QLabel* found_;
   QPushButton* stop_;
   QPushButton* close_;
 };

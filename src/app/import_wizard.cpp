@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -30,9 +31,11 @@
 #include "import/batch_store.h"
 #include "import/file_selection.h"
 #include "import/formats.h"
+#include "import/reader.h"
 #include "store/catalogue.h"
 #include "store/records.h"
 #include "store/settings.h"
+#include "store/user_channel.h"
 
 namespace vn::app {
 
@@ -69,11 +72,11 @@ ImportWizard::ImportWizard(Session& session, WindowRegistry* registry, QObject* 
       start_fn_(std::move(start)),
       pages_(new QStackedWidget(this)),
       stepTitle_(new QLabel(this)),
-      back_(new QPushButton("Go back to previous step", this)),
-      next_(new QPushButton("Proceed to next step", this)),
-      start_(new QPushButton("Start the import batch process", this)),
-      quit_(new QPushButton("Quit the Import Wizard", this)),
-      help_(new QPushButton("Help", this)) {
+      back_(new QPushButton("&Go back to previous step", this)),
+      next_(new QPushButton("Pro&ceed to next step", this)),
+      start_(new QPushButton("&Start the import batch process", this)),
+      quit_(new QPushButton("&Quit the Import Wizard", this)),
+      help_(new QPushButton("H&elp", this)) {
   setWindowTitle("Import Wizard");
   QFont big = stepTitle_->font();
   big.setPointSizeF(big.pointSizeF() * 1.3);
@@ -106,7 +109,11 @@ ImportWizard::ImportWizard(Session& session, WindowRegistry* registry, QObject* 
   // The import directory of the last import (setting 14) is the place to start.
   store::Archive& a = *session_.archive;
   job_.importDir = a.settings.importDir;
-  chooseFormat(0);
+  // The default format when this program reads it, else the first offered.
+  uint8_t first = import::kDefaultFormat;
+  if (!import::hasReader(first) && formats_->count() > 0)
+    first = static_cast<uint8_t>(formats_->item(0)->data(Qt::UserRole).toInt());
+  chooseFormat(first);
   showStep(FormatStep);
   resize(680, 460);
 }
@@ -116,10 +123,24 @@ ImportWizard::ImportWizard(Session& session, WindowRegistry* registry, QObject* 
 QWidget* ImportWizard::buildFormatPage() {
   auto* page = new QWidget(this);
   formats_ = new QListWidget(page);
-  for (const import::Format& f : import::formats()) {
-    auto* item =
-        new QListWidgetItem(QString::fromLatin1(f.name.data(), static_cast<qsizetype>(f.name.size())));
-    item->setData(Qt::UserRole, f.code);
+  formats_->setWordWrap(true);
+  // Only the formats this program can read, by name, each with what writes
+  // it and what its files look like.
+  std::vector<const import::Format*> offered;
+  for (const import::Format& f : import::formats())
+    if (import::hasReader(f.code)) offered.push_back(&f);
+  std::sort(offered.begin(), offered.end(), [](const import::Format* x, const import::Format* y) {
+    return QString::fromLatin1(x->name.data(), static_cast<qsizetype>(x->name.size()))
+               .compare(QString::fromLatin1(y->name.data(), static_cast<qsizetype>(y->name.size())),
+                        Qt::CaseInsensitive) < 0;
+  });
+  for (const import::Format* f : offered) {
+    const QString name = QString::fromLatin1(f->name.data(), static_cast<qsizetype>(f->name.size()));
+    const std::string_view d = import::formatDescription(f->code);
+    const QString description = QString::fromUtf8(d.data(), static_cast<qsizetype>(d.size()));
+    auto* item = new QListWidgetItem(description.isEmpty() ? name : name + QString::fromUtf8(" \u2014 ") + description);
+    item->setData(Qt::UserRole, f->code);
+    item->setToolTip(description);
     formats_->addItem(item);
   }
   formatInfo_ = new QLabel(page);
@@ -166,9 +187,21 @@ QWidget* ImportWizard::buildDirectoryPage() {
   layout->addWidget(summary_);
   layout->addStretch(1);
   connect(methods_, &QButtonGroup::idClicked, this, [this](int id) { setMethod(static_cast<Method>(id)); });
-  connect(dirEdit_, &QLineEdit::textEdited, this, [this](const QString& t) { setDirectory(t); });
+  connect(dirEdit_, &QLineEdit::textEdited, this, [this](const QString& t) {
+    const QScopedValueRollback<bool> typing(typing_, true);
+    setDirectory(t);
+  });
   connect(masksEdit_, &QLineEdit::textEdited, this, [this](const QString& t) {
-    if (job_.method != Method::Files) setMasks(t);
+    const QScopedValueRollback<bool> typing(typing_, true);
+    if (job_.method != Method::Files) {
+      setMasks(t);
+      return;
+    }
+    // Typed file names, separated by semicolons, as the file dialog gives them.
+    QStringList names;
+    for (const QString& n : t.split(';', Qt::SkipEmptyParts))
+      if (!n.trimmed().isEmpty()) names << n.trimmed();
+    setChosenFiles(names);
   });
   connect(chooseButton_, &QPushButton::clicked, this, &ImportWizard::chooseFiles);
   connect(allThreeFormats_, &QCheckBox::toggled, this, [this](bool on) {
@@ -286,7 +319,10 @@ void ImportWizard::chooseFormat(uint8_t code) {
   newsMsgs_->setEnabled(news);
   allThreeFormats_->setVisible(isCimFamily(job_.formatCode));
   allThreeFormats_->setChecked(false);
-  QString info = QString("<b>%1</b><br><br>").arg(fromRecordText(job_.formatName));
+  QString info = QString("<b>%1</b><br><br>").arg(fromRecordText(job_.formatName).toHtmlEscaped());
+  const std::string_view about = import::formatDescription(job_.formatCode);
+  if (!about.empty())
+    info += QString::fromUtf8(about.data(), static_cast<qsizetype>(about.size())).toHtmlEscaped() + "<br><br>";
   if (f->masks.empty())
     info += "The messages are read from the mail folders of a personal folder file (PST or OST).";
   else
@@ -307,7 +343,7 @@ void ImportWizard::setMethod(Method method) {
 
 void ImportWizard::setDirectory(const QString& dir) {
   job_.importDir = toRecordText(dir);
-  if (dirEdit_->text() != dir) dirEdit_->setText(dir);
+  if (!typing_ && dirEdit_->text() != dir) dirEdit_->setText(dir);
   updateTexts();
 }
 
@@ -344,23 +380,23 @@ void ImportWizard::updateTexts() {
   chooseButton_->setText(t.chooseButton);
   masksCaption_->setText(t.listCaption);
   const QString name = fromRecordText(job_.formatName);
+  masksEdit_->setReadOnly(outlook());  // the folders are chosen in the folder window
   if (outlook()) {
     dirCaption_->setText("Personal folder file (PST or OST): ");
     chooseButton_->setText("Select file and mail folders");
     masksCaption_->setText("Selected Outlook folders");
     masksEdit_->setText(chosen_.join("##"));
-    masksEdit_->setReadOnly(true);
     summary_->setText(" Import " + name + " folder(s): " + chosen_.join("##"));
   } else if (job_.method == Method::Files) {
-    masksEdit_->setText(chosen_.join(';'));
-    masksEdit_->setReadOnly(true);
+    if (!typing_ && !masksEdit_->hasFocus()) masksEdit_->setText(chosen_.join(';'));
     summary_->setText(" Import " + name + " file(s): " + chosen_.join(';'));
   } else {
-    if (!masksEdit_->hasFocus()) masksEdit_->setText(fromRecordText(job_.maskList));
-    masksEdit_->setReadOnly(false);
+    if (!typing_ && !masksEdit_->hasFocus()) masksEdit_->setText(fromRecordText(job_.maskList));
     summary_->setText(" Import " + name + " file(s) with extensions: " + fromRecordText(job_.maskList));
   }
-  if (dirEdit_->text() != fromRecordText(job_.importDir)) dirEdit_->setText(fromRecordText(job_.importDir));
+  // The field being typed in keeps what the user typed (and the cursor).
+  if (!typing_ && !dirEdit_->hasFocus() && dirEdit_->text() != fromRecordText(job_.importDir))
+    dirEdit_->setText(fromRecordText(job_.importDir));
   if (QAbstractButton* b = methods_->button(m)) b->setChecked(true);
 }
 
@@ -471,6 +507,10 @@ ImportWizard::Step ImportWizard::step() const {
 void ImportWizard::showStep(Step s) {
   pages_->setCurrentIndex(s);
   stepTitle_->setText(kStepTitles[s]);
+  // The field to fill first has the focus.
+  if (s == FormatStep) formats_->setFocus();
+  if (s == DirectoryStep) dirEdit_->setFocus();
+  if (s == ForumStep) forumName_->setFocus();
   back_->setEnabled(s != FormatStep);
   next_->setEnabled(s != TargetStep);
   start_->setEnabled(start_fn_ != nullptr && s == TargetStep);
@@ -484,9 +524,34 @@ void ImportWizard::goBack() {
   showStep(s);
 }
 
+bool ImportWizard::filesChosen() {
+  UserChannel& ch = session_.archive->channel();
+  const QString dir = dirEdit_->text().trimmed();
+  if (dir.isEmpty() || !QFileInfo(dir).isDir()) {
+    ch.message("Directory selection", dir.isEmpty() ? "Choose the directory of the message files."
+                                                     : toRecordText("The directory \"" + dir +
+                                                                    "\" does not exist. Choose an existing directory."));
+    dirEdit_->setFocus();
+    return false;
+  }
+  setDirectory(dir);
+  if (job_.method == Method::Files && chosen_.isEmpty()) {
+    ch.message("Directory selection", "Choose at least one message file: Select import file(s).");
+    masksEdit_->setFocus();
+    return false;
+  }
+  if (job_.method != Method::Files && fromRecordText(job_.maskList).trimmed().isEmpty()) {
+    ch.message("Directory selection", "Enter the file extensions to import, such as *.mbx.");
+    masksEdit_->setFocus();
+    return false;
+  }
+  return true;
+}
+
 void ImportWizard::goNext() {
   Step s = step();
   if (s == TargetStep) return;
+  if (s == DirectoryStep && !filesChosen()) return;
   s = static_cast<Step>(s + 1);
   if (s == ForumStep && !needsForumName()) s = TargetStep;
   showStep(s);

@@ -62,6 +62,11 @@ class ImportWizard : public ThreadWindow {
   void setForumDatabase(uint32_t id);
   void setMessageKinds(bool mail, bool forum, bool newsgroup);
 
+  /// The formats offered: those with a reader, by name.
+  QListWidget* formatList() const { return formats_; }
+  QLineEdit* directoryEdit() const { return dirEdit_; }
+  /// Extensions, or the chosen file names when files are selected.
+  QLineEdit* namesEdit() const { return masksEdit_; }
   QPushButton* backButton() const { return back_; }
   QPushButton* nextButton() const { return next_; }
   QPushButton* startButton() const { return start_; }
@@ -94,6 +99,9 @@ class ImportWizard : public ThreadWindow {
   void showStep(Step s);
   void updateTexts();
   bool needsForumName() const;
+  /// The directory step is complete: the directory exists and files or
+  /// extensions are given; else the user is told what is missing.
+  bool filesChosen();
 
   Session& session_;
   QObject* frame_;
@@ -115,6 +123,7 @@ class ImportWizard : public ThreadWindow {
   QLabel* summary_;
   QStringList chosen_;  // chosen files, or "Outlook Mail" folders
   std::vector<readers::outlook::FolderEntry> outlookFolders_;  // the folders of the chosen file
+  bool typing_ = false;  // a field is being typed in: it keeps its text
   // forum page
   QLineEdit* forumName_;
   QLabel* forumFound_;

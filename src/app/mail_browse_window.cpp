@@ -55,6 +55,7 @@ std::vector<BrowseWindow::Column> MailBrowseWindow::columns() const {
 QVariant MailBrowseWindow::format(const void* rec, int column, int role) {
   const MailRecord& r = mail(rec);
   if (role == Qt::ForegroundRole) return statusColour(r.dummy);
+  if (column == 0 && (role == Qt::DecorationRole || role == Qt::ToolTipRole)) return statusMark(r.dummy, role);
   if (role != Qt::DisplayRole) return {};
   store::Archive& a = *session_.archive;
   switch (column) {

@@ -1,7 +1,8 @@
 #pragma once
-// Add New Mail Database / Update alternative addresses: the name, the
-// default address and ten alternative addresses of a Mail database. A new
-// database is registered with its owner person (named like the database) in
+// Add New Mail Database / Update alternative addresses: the name, the owner,
+// the default address and ten alternative addresses of a Mail database. A new
+// database is registered with its owner person (named like the database
+// unless an owner name is given) in
 // one transaction; an update puts the catalogue entry and rewrites the
 // database's Ref record.
 
@@ -10,6 +11,7 @@
 
 #include "store/archive.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -23,7 +25,10 @@ class MailDatabaseDialog : public QDialog {
   MailDatabaseDialog(store::Archive& archive, uint32_t id, QWidget* parent = nullptr);
 
   QLineEdit* nameEdit() const { return name_; }
+  QLineEdit* ownerEdit() const { return owner_; }
   QLineEdit* addressEdit() const { return address_; }
+  /// The line that says why the form was refused (hidden while it was not).
+  QLabel* problemLabel() const { return problem_; }
   QLineEdit* altEdit(int i) const { return alt_[static_cast<std::size_t>(i)]; }
   QPushButton* acceptButton() const { return accept_; }
   /// FOR:ID of the database added or updated (0 before).
@@ -38,11 +43,14 @@ class MailDatabaseDialog : public QDialog {
 
  private:
   bool update();
+  void refuse(QLineEdit* field, const QString& why);
 
   store::Archive& archive_;
   uint32_t id_;
   QLineEdit* name_;
+  QLineEdit* owner_;
   QLineEdit* address_;
+  QLabel* problem_;
   std::array<QLineEdit*, 10> alt_{};
   QPushButton* accept_;
 };

@@ -1,10 +1,14 @@
 // vrnolt: the desktop program.
 
 #include <QApplication>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/about_window.h"
 #include "app/browse_windows.h"
 #include "app/catalogue_windows.h"
+#include "app/command_line.h"
 #include "app/data_root.h"
 #include "app/find_windows.h"
 #include "app/import_windows.h"
@@ -16,9 +20,15 @@
 #include "app/startup.h"
 
 int main(int argc, char** argv) {
+  // --help and --version answer before any window (or display) is needed.
+  if (const auto info = vn::app::informationRequest(std::vector<std::string>(argv, argv + argc))) {
+    std::fputs(info->c_str(), stdout);
+    return 0;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Varnolt");
   QApplication::setApplicationVersion(VN_VERSION);
+  QApplication::setDesktopFileName("org.varnolt.Varnolt");
   vn::app::MessageBoxChannel channel;
   try {
     vn::store::Archive archive(channel, vn::store::makeSqliteEngine(),
@@ -42,6 +52,7 @@ int main(int argc, char** argv) {
     if (!vn::app::chooseDatabaseAtStart(archive) && start.firstStart)
       vn::app::postNumbered(&frame, vn::app::ev::kStartUpWizard);
     frame.refresh();
+    frame.restorePlace();
     frame.show();
     return QApplication::exec();
   } catch (const vn::Halt&) {

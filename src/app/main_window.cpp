@@ -6,7 +6,9 @@
 #include <QCursor>
 #include <QDate>
 #include <QDir>
+#include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,17 +16,29 @@
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
 
+#include "app/add_forum_dialog.h"
 #include "app/help_window.h"
+#include "app/mail_database_dialog.h"
 #include "app/numbered_event.h"
+#include "app/start_page.h"
 #include "app/thread_window.h"
 #include "app/window_places.h"
+#include "store/catalogue.h"
+#include "store/settings.h"
 #include "store/user_channel.h"
+
+// Resources of a static library must be registered by name, outside any
+// namespace.
+static void initFrameIcons() {
+  Q_INIT_RESOURCE(icons);
+}
 
 namespace vn::app {
 
@@ -102,8 +116,25 @@ MainWindow::MainWindow(Session* session, UserChannel* channel, QWidget* parent)
       desk_(new QMdiArea(this)) {
   setWindowTitle(" Varnolt Message Archiver for Windows [No Active Database]");
   setObjectName("Frame");
+  // Every window of the program, dialogs included, shows the program's icon.
+  initFrameIcons();
+  QApplication::setWindowIcon(QIcon(":/icons/varnolt.svg"));
   desk_->setViewMode(QMdiArea::SubWindowView);
-  setCentralWidget(desk_);
+  centre_ = new QStackedWidget(this);
+  startPage_ = new StartPage(centre_);
+  centre_->addWidget(desk_);
+  centre_->addWidget(startPage_);
+  setCentralWidget(centre_);
+  connect(startPage_, &StartPage::addMailDatabase, this, [this] { addDatabase(store::dbkind::kMail); });
+  connect(startPage_, &StartPage::addForumDatabase, this, [this] { addDatabase(store::dbkind::kForum); });
+  connect(startPage_, &StartPage::importMessages, this, [this] { choose(2); });
+  connect(startPage_, &StartPage::openHelp, this, [this] { showHelp({}); });
+  // The last window of the desk closed: the start page may be due again.
+  connect(desk_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+    if (!sub) updateStartPage();
+  });
+  // A smaller desk keeps its windows within reach.
+  desk_->viewport()->installEventFilter(this);
   buildMenus();
   buildToolBar();
   buildStatusBar();
@@ -144,7 +175,9 @@ QAction* MainWindow::addCommand(QMenu* menu, int item) {
 
 void MainWindow::buildMenus() {
   QMenu* file = menuBar()->addMenu("&File");
-  for (int i = 1; i <= 7; ++i) addCommand(file, i);
+  addCommand(file, 1);
+  addCommand(file, 46);
+  for (int i = 2; i <= 7; ++i) addCommand(file, i);
   QMenu* tasks = file->addMenu(QString::fromLatin1(findCommand(8)->caption));
   menuActions_[8] = tasks->menuAction();
   for (int i = 9; i <= 11; ++i) addCommand(tasks, i);
@@ -176,9 +209,51 @@ void MainWindow::buildMenus() {
   QMenu* words = menuBar()->addMenu("Word &Index");
   for (int i : {35, 36, 37, 38}) addCommand(words, i);
 
+  buildWindowMenu();
+
+  QMenu* help = menuBar()->addMenu("&Help");
+  for (int i : {39, 40, 41}) addCommand(help, i);
+  help->addSeparator();
+  addCommand(help, 42);
+  addCommand(help, 44);
+  help->addSeparator();
+  addCommand(help, 45);
+
+  // The standard keys of the desktop, shown in the menus.
+  menuActions_[39]->setShortcuts(QKeySequence::HelpContents);
+  menuActions_[14]->setShortcuts(QKeySequence::Quit);
+  menuActions_[23]->setShortcuts(QKeySequence::Find);
+  for (QMenu* m : {file, personMenu_, messages, classify, words, help, tasks}) m->setToolTipsVisible(true);
+}
+
+void MainWindow::buildWindowMenu() {
+  // Refresh and Close Window belong to the frame, so their keys work before
+  // the menu was ever opened; the list of windows is made on opening.
+  auto* refreshList = new QAction("&Refresh", this);
+  refreshList->setShortcuts(QKeySequence::Refresh);
+  refreshList->setStatusTip("Read the open browse list again");
+  connect(refreshList, &QAction::triggered, this, [this] {
+    if (WindowRegistry::Id id = registry_->getId(openBrowseThread())) registry_->post(id, ev::kRefreshList);
+  });
+  auto* closeWindow = new QAction("Close &Window", this);
+  // Ctrl+W as the desktops have it, and the platform's own close keys. The
+  // sub-windows' system menus give up theirs (startWindow), so the keys are
+  // never ambiguous.
+  QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+  if (!closeKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_W))) closeKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_W));
+  closeWindow->setShortcuts(closeKeys);
+  closeWindow->setStatusTip("Close the active window");
+  connect(closeWindow, &QAction::triggered, this, &MainWindow::closeActiveWindow);
+  addAction(refreshList);
+  addAction(closeWindow);
   windowMenu_ = menuBar()->addMenu("&Window");
-  connect(windowMenu_, &QMenu::aboutToShow, this, [this] {
+  connect(windowMenu_, &QMenu::aboutToShow, this, [this, refreshList, closeWindow] {
     windowMenu_->clear();
+    refreshList->setEnabled(registry_->getId(openBrowseThread()) != 0);
+    closeWindow->setEnabled(desk_->activeSubWindow() != nullptr);
+    windowMenu_->addAction(refreshList);
+    windowMenu_->addAction(closeWindow);
+    windowMenu_->addSeparator();
     windowMenu_->addAction("&Cascade", desk_, &QMdiArea::cascadeSubWindows);
     windowMenu_->addAction("&Tile", desk_, &QMdiArea::tileSubWindows);
     const auto subs = desk_->subWindowList();
@@ -190,14 +265,11 @@ void MainWindow::buildMenus() {
       connect(a, &QAction::triggered, desk_, [this, sub] { desk_->setActiveSubWindow(sub); });
     }
   });
+}
 
-  QMenu* help = menuBar()->addMenu("&Help");
-  for (int i : {39, 40, 41}) addCommand(help, i);
-  help->addSeparator();
-  addCommand(help, 42);
-  addCommand(help, 44);
-  help->addSeparator();
-  addCommand(help, 45);
+void MainWindow::closeActiveWindow() {
+  // Closing goes through the window's own close handling (it may ask).
+  if (QMdiSubWindow* sub = desk_->activeSubWindow()) sub->close();
 }
 
 void MainWindow::buildToolBar() {
@@ -287,6 +359,8 @@ bool MainWindow::commandAvailable(const Command& c) const {
       return hasWindow(QString::fromLatin1(c.threadName));
     case CommandAction::BrowseMessages:
       return hasWindow(session_->archive->forumType == kMail ? "BrowseMail" : "BrowseMsgNmbr");
+    case CommandAction::PostToBrowse:
+      return browseServes(c.browseEvent);
     default:
       return true;
   }
@@ -305,27 +379,107 @@ void MainWindow::applyPersonTexts() {
   buttonActions_[52]->setToolTip(QString::fromLatin1(t.mergeButton));
 }
 
+QString MainWindow::disabledReason(int n) const {
+  const Command* c = findCommand(n);
+  if (!c) return QString::fromLatin1(reason::kNotYet);
+  // A command nothing in this program carries out says so first: no other
+  // step of the user would make it work.
+  if (!commandAvailable(*c)) return QString::fromLatin1(reason::kNotYet);
+  if (replacingCommand_ != 0) {
+    // While a context-replacing command starts everything is off, except
+    // the Task Manager items when a task list is the command.
+    const bool taskList = replacingCommand_ == 9 || replacingCommand_ == 10 || replacingCommand_ == 50;
+    const bool taskItem = n == 8 || n == 9 || n == 10 || n == 11 || n == 50;
+    return taskList && taskItem ? QString() : QString::fromLatin1(reason::kWindowOpening);
+  }
+  const bool active = session_->archive->forumNumber != 0;
+  if (!active && !enabledWithoutDatabase(n) && !(c->action == CommandAction::Submenu && n == 8))
+    return QString::fromLatin1(reason::kNoDatabase);
+  if (c->action == CommandAction::ThreadTree && session_->archive->forumType == kMail)
+    return QString::fromLatin1(reason::kThreadTreeMail);
+  if ((isMessageCommand(n) || c->action == CommandAction::ThreadTree) && !browseOpen_)
+    return QString::fromLatin1(reason::kNoBrowse);
+  if (c->action == CommandAction::ClassifyPopup) {
+    // The popup offers the classify items: it is only as good as they are.
+    QString first;
+    for (int item : {26, 27, 28}) {
+      const QString r = disabledReason(item);
+      if (r.isEmpty()) return {};
+      if (first.isEmpty()) first = r;
+    }
+    return first;
+  }
+  const bool isButton = c->button == n && c->item != n;
+  if (isButton && toolbarDisabled_ && n >= 47 && n <= 63) return QString::fromLatin1(reason::kCommandStarting);
+  return {};
+}
+
 void MainWindow::refresh() {
   setWindowTitle(QString::fromLatin1(kProductTitle) + titleSuffix());
-  applyPersonTexts();
-  const bool active = session_->archive->forumNumber != 0;
-  auto enabled = [&](int n, bool isButton) {
-    const Command* c = findCommand(n);
-    if (!c || !commandAvailable(*c)) return false;
-    if (replacingCommand_ != 0) {
-      // While a context-replacing command starts everything is off, except
-      // the Task Manager items when a task list is the command.
-      const bool taskList = replacingCommand_ == 9 || replacingCommand_ == 10 || replacingCommand_ == 50;
-      return taskList && (n == 8 || n == 9 || n == 10 || n == 11 || n == 50);
+  // Plain texts first, then the person texts of the database kind, then the
+  // reason over the texts of every disabled command.
+  for (auto* actions : {&menuActions_, &buttonActions_})
+    for (auto& [n, a] : *actions) {
+      a->setStatusTip(QString::fromLatin1(findCommand(n)->statusText));
+      a->setToolTip({});
     }
-    if (!active && !enabledWithoutDatabase(n) && !(c->action == CommandAction::Submenu && n == 8))
-      return false;
-    if (isMessageCommand(n) && !browseOpen_) return false;
-    if (isButton && toolbarDisabled_ && n >= 47 && n <= 63) return false;
-    return true;
-  };
-  for (auto& [n, a] : menuActions_) a->setEnabled(enabled(n, false));
-  for (auto& [n, a] : buttonActions_) a->setEnabled(enabled(n, true));
+  applyPersonTexts();
+  for (auto* actions : {&menuActions_, &buttonActions_})
+    for (auto& [n, a] : *actions) {
+      const QString why = disabledReason(n);
+      a->setEnabled(why.isEmpty());
+      if (why.isEmpty()) continue;
+      a->setToolTip(why);
+      a->setStatusTip(why);
+    }
+  updateStartPage();
+}
+
+bool MainWindow::startPageShown() const {
+  return centre_->currentWidget() == startPage_;
+}
+
+void MainWindow::updateStartPage() {
+  bool show = false;
+  store::Archive& a = *session_->archive;
+  if (a.hasEngine() && a.forumNumber == 0 && desk_->subWindowList().isEmpty()) {
+    std::vector<store::DatabaseInfo> rows;
+    show = store::listDatabases(a, &rows) && rows.empty();
+  }
+  centre_->setCurrentWidget(show ? static_cast<QWidget*>(startPage_) : desk_);
+}
+
+uint32_t MainWindow::addDatabase(uint8_t kind) {
+  store::Archive& a = *session_->archive;
+  const uint32_t kept = a.forumNumber;
+  uint32_t id = 0;
+  if (kind == store::dbkind::kMail) {
+    MailDatabaseDialog dialog(a, 0, this);
+    if (dialog.exec() == QDialog::Accepted) id = dialog.databaseId();
+  } else {
+    AddForumDialog dialog(a, this);
+    if (dialog.exec() == QDialog::Accepted) id = dialog.databaseId();
+  }
+  // Registering leaves the new database current: keep the user's choice
+  // where there was one, else the new database is the one to work with.
+  const uint32_t active = kept != 0 ? kept : id;
+  if (active == 0 || !store::selectDatabase(a, active))
+    clearCurrentDatabase(a);
+  else if (kept == 0)
+    store::setGeneralSetting(a, 6, static_cast<int32_t>(id));
+  if (id != 0) {
+    store::DatabaseInfo db;
+    if (store::findDatabase(a, id, &db))
+      statusBar()->showMessage(QString("Database \"%1\" added").arg(fromRecordText(db.description).trimmed()),
+                               5000);
+  }
+  postNumbered(this, ev::kCatalogueChanged);
+  refresh();
+  return id;
+}
+
+void MainWindow::restorePlace() {
+  restoreWindowPlace(*session_, "Frame", this, this);
 }
 
 // --- commands -------------------------------------------------------------
@@ -333,6 +487,7 @@ void MainWindow::refresh() {
 void MainWindow::choose(int controlNumber) {
   const Command* c = findCommand(controlNumber);
   if (!c || c->action == CommandAction::Submenu) return;
+  closeConfirmed_ = 0;
   if (c->notInTasks && session_->doTask) return;
   if (c->deferred) {
     // Show the busy cursor first; the command runs when the event arrives.
@@ -372,6 +527,21 @@ bool MainWindow::clearDesk(DeskClass desk, int controlNumber) {
   return true;
 }
 
+bool MainWindow::confirmDeskClearing(int controlNumber) {
+  // The import wizard closes the browses: the user says so first, once per
+  // choice of the command (the command runs again while they close).
+  if (session_->doTask || closeConfirmed_ == controlNumber) return true;
+  if (registry_->query(kNotToolsGroup).isEmpty() && registry_->query(kFindGroup).isEmpty()) return true;
+  const Button answer = channel_->ask(
+      "Import Wizard",
+      "The Import Wizard needs the open browse and database windows closed. Close them and open the Import "
+      "Wizard?",
+      {Button::Yes, Button::No}, Button::Yes);
+  if (answer != Button::Yes) return false;
+  closeConfirmed_ = controlNumber;
+  return true;
+}
+
 void MainWindow::replaceContext(int controlNumber) {
   replacingCommand_ = controlNumber;
   refresh();
@@ -390,6 +560,7 @@ void MainWindow::run(int controlNumber) {
   // them is already open: the command then only brings it to the front.
   const bool taskListOpen = c->action == CommandAction::TaskList &&
                             (registry_->getId("BrowseBatch") || registry_->getId("BrowseTasks"));
+  if (c->item == 2 && !taskListOpen && !confirmDeskClearing(controlNumber)) return;
   if (c->action != CommandAction::Exit && !taskListOpen && !clearDesk(c->desk, controlNumber)) return;
   if (c->replacesContext && !taskListOpen && !registry_->getId(thread)) replaceContext(controlNumber);
 
@@ -420,6 +591,9 @@ void MainWindow::run(int controlNumber) {
     case CommandAction::ClassifyPopup:
       showClassifyPopup();
       break;
+    case CommandAction::NewForum:
+      addDatabase(store::dbkind::kForum);
+      break;
     case CommandAction::PrintSetup: {
       QPageSetupDialog dialog(printer(), this);
       dialog.exec();
@@ -449,9 +623,18 @@ bool MainWindow::startWindow(const QString& threadName, int request) {
   if (!w) return false;
   QWidget* placed = w;  // what carries the window's place: the sub-window in the desk
   if (it->second.inDesk) {
+    // The desk in place of the start page first, so the window is placed
+    // within the desk's real size.
+    if (centre_->currentWidget() != desk_) {
+      centre_->setCurrentWidget(desk_);
+      centre_->layout()->activate();
+    }
     const QSize wanted = w->size();  // the size the window chose for itself
     QMdiSubWindow* sub = desk_->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (QMenu* system = sub->systemMenu())
+      for (QAction* a : system->actions())
+        if (!a->shortcuts().isEmpty()) a->setShortcuts({});  // the frame's Window menu has the keys
     sub->show();
     // The frame of the sub-window comes on top of the window's own size.
     sub->resize(wanted + sub->size() - sub->contentsRect().size());
@@ -468,6 +651,7 @@ bool MainWindow::startWindow(const QString& threadName, int request) {
     });
   }
   if (auto* sub = qobject_cast<QMdiSubWindow*>(placed)) desk_->setActiveSubWindow(sub);
+  updateStartPage();
   if (replacingCommand_ != 0)
     connect(w, &QObject::destroyed, this, [this] { postNumbered(this, ev::kCatalogueChanged); });
   return true;
@@ -497,6 +681,13 @@ void MainWindow::showClassifyPopup() {
 }
 
 // --- events -----------------------------------------------------------------
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == desk_->viewport() && e->type() == QEvent::Resize)
+    for (QMdiSubWindow* sub : desk_->subWindowList())
+      if (!sub->isMaximized() && !sub->isMinimized()) clampToVisibleArea(sub);
+  return QMainWindow::eventFilter(watched, e);
+}
 
 bool MainWindow::event(QEvent* e) {
   if (e->type() == NumberedEvent::eventType()) {
@@ -608,6 +799,10 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   }
   clock_->stop();
   if (help_) help_->close();
+  if (isVisible() && !isMinimized()) saveWindowPlace(*session_, "Frame", this, this);
+  // The next start opens the database active now.
+  if (session_->archive->hasEngine() && session_->archive->forumNumber != 0)
+    store::setGeneralSetting(*session_->archive, 6, static_cast<int32_t>(session_->archive->forumNumber));
   e->accept();
 }
 

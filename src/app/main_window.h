@@ -25,6 +25,7 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 class QPrinter;
+class QStackedWidget;
 class QTimer;
 class QToolBar;
 
@@ -35,6 +36,7 @@ class UserChannel;
 namespace vn::app {
 
 class HelpWindow;
+class StartPage;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -60,6 +62,23 @@ class MainWindow : public QMainWindow {
 
   /// The action of menu item or toolbar button `controlNumber`, or null.
   QAction* action(int controlNumber) const;
+  /// Why the command of `controlNumber` is disabled now; empty when it is
+  /// enabled. The same text is the disabled command's tooltip and status tip.
+  QString disabledReason(int controlNumber) const;
+
+  /// The page shown in place of the empty desk while the archive has no
+  /// database, and whether it is shown now.
+  StartPage* startPage() const { return startPage_; }
+  bool startPageShown() const;
+
+  /// Adds a database of `kind` (kForum or kMail) through its dialog. On an
+  /// archive without an active database the new one becomes active; else
+  /// the active database stays. Returns the new FOR:ID, 0 when none was added.
+  uint32_t addDatabase(uint8_t kind);
+
+  /// Places the frame as it was left (clamped to the screen) and saves its
+  /// place when it closes.
+  void restorePlace();
 
   /// The user chose the command of `controlNumber` (menu item or button).
   void choose(int controlNumber);
@@ -93,12 +112,16 @@ class MainWindow : public QMainWindow {
 
  protected:
   bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
   void buildMenus();
   void buildToolBar();
   void buildStatusBar();
+  void buildWindowMenu();
+  void updateStartPage();
+  void closeActiveWindow();
   QAction* addCommand(QMenu* menu, int item);
   void run(int controlNumber);
   void numberedEvent(int number, int param);
@@ -107,6 +130,7 @@ class MainWindow : public QMainWindow {
   bool clearDesk(DeskClass desk, int controlNumber);
   void repost(int controlNumber);
   void replaceContext(int controlNumber);
+  bool confirmDeskClearing(int controlNumber);
   bool commandAvailable(const Command& c) const;
   void applyPersonTexts();
   void updateClock();
@@ -118,6 +142,8 @@ class MainWindow : public QMainWindow {
   UserChannel* channel_;
   WindowRegistry* registry_;
   QMdiArea* desk_;
+  QStackedWidget* centre_ = nullptr;
+  StartPage* startPage_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   QMenu* personMenu_ = nullptr;
   QMenu* windowMenu_ = nullptr;
@@ -137,6 +163,7 @@ class MainWindow : public QMainWindow {
   bool toolbarDisabled_ = false;  // event 1288 until the next refresh
   int replacingCommand_ = 0;      // a context-replacing command is starting
   bool exitConfirmed_ = false;
+  int closeConfirmed_ = 0;  // the command whose desk clearing the user agreed to
 };
 
 }  // namespace vn::app

@@ -79,6 +79,7 @@ std::vector<BrowseWindow::Column> MessageBrowseWindow::columns() const {
 QVariant MessageBrowseWindow::format(const void* rec, int column, int role) {
   const MsgNmbrRecord& r = msg(rec);
   if (role == Qt::ForegroundRole) return statusColour(r.dummy);
+  if (column == 0 && (role == Qt::DecorationRole || role == Qt::ToolTipRole)) return statusMark(r.dummy, role);
   if (role != Qt::DisplayRole) return {};
   store::Archive& a = *session_.archive;
   switch (column) {

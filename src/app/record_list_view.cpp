@@ -55,6 +55,15 @@ void RecordListView::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Escape:
       emit rowAction(ListAction::Close, currentRow());
       return;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      // First and last line of the list, whatever column has the focus.
+      if (e->modifiers() == Qt::NoModifier && model()) {
+        goToRow(e->key() == Qt::Key_Home ? 0 : model()->rowCount() - 1);
+        return;
+      }
+      QTableView::keyPressEvent(e);
+      return;
     default:
       QTableView::keyPressEvent(e);
   }

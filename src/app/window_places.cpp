@@ -1,6 +1,8 @@
 #include "app/window_places.h"
 
 #include <QAbstractItemView>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTreeView>
@@ -23,7 +25,8 @@ const QStringList& placeOwners() {
       "ChangeForum",   "SetIndex",     "ImportMeny",  "ImportProcess", "BrowsePerson", "BrowseTopics",
       "BrowseBatch",   "BrowseTasks",  "About",       "ShowLog",   "SearchWz",      "MergeMeny",
       "RedirectMeny",  "RebuildMeny",  "AutoIndex",   "PurgeMess", "AddressExport", "Duplicates",
-      "StopList",      "UserPanel",    "WordList",    "StartTask", "StartUpWizard"};
+      "StopList",      "UserPanel",    "WordList",    "StartTask", "StartUpWizard",
+      "Frame"};
   return names;
 }
 
@@ -57,11 +60,15 @@ int columnWidthSlot(const QString& threadName) {
 
 void restoreWindowPlace(Session& session, const QString& threadName, QWidget* frameWidget, QWidget* window) {
   store::Archive& a = *session.archive;
-  if (!a.hasEngine()) return;
+  if (!a.hasEngine()) {
+    clampToVisibleArea(frameWidget);
+    return;
+  }
   if (const int slot = windowPlaceSlot(threadName); slot >= 0) {
     const store::WindowPlace p = store::loadWindowPlace(a, slot);
     if (p.saved()) frameWidget->setGeometry(p.x, p.y, p.width, p.height);
   }
+  clampToVisibleArea(frameWidget);
   if (const int slot = columnWidthSlot(threadName); slot >= 0) {
     QHeaderView* header = firstListHeader(window);
     if (!header) return;
@@ -69,6 +76,37 @@ void restoreWindowPlace(Session& session, const QString& threadName, QWidget* fr
     for (int c = 0; c < store::kColumnsPerList && c < header->count(); ++c)
       if (w[static_cast<std::size_t>(c)] > 0) header->resizeSection(c, w[static_cast<std::size_t>(c)]);
   }
+}
+
+void clampToVisibleArea(QWidget* w) {
+  QRect area;
+  QSize decoration(0, 0);  // what the window manager adds around a top-level window
+  if (!w->isWindow() && w->parentWidget()) {
+    // A parent not shown yet has no size of its own to keep to.
+    if (!w->parentWidget()->isVisible()) return;
+    area = w->parentWidget()->rect();
+  } else {
+    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    area = screen->availableGeometry();
+    decoration = w->frameGeometry().size() - w->geometry().size();
+  }
+  if (area.isEmpty()) return;
+  // Never smaller than the window needs to show its controls whole (a place
+  // saved with an older layout would clip them), never larger than the area.
+  const QSize room = (area.size() - decoration).expandedTo(QSize(1, 1));
+  QRect g = w->geometry();
+  const QSize size = g.size()
+                         .expandedTo(w->minimumSize().expandedTo(w->minimumSizeHint()))
+                         .boundedTo(room);
+  g.setSize(size);
+  const QPoint offset = w->isWindow() ? w->geometry().topLeft() - w->frameGeometry().topLeft() : QPoint();
+  const int left = area.left() + offset.x();
+  const int top = area.top() + offset.y();
+  const int right = area.left() + room.width() + offset.x() - size.width();
+  const int bottom = area.top() + room.height() + offset.y() - size.height();
+  g.moveTo(std::clamp(g.x(), left, std::max(left, right)), std::clamp(g.y(), top, std::max(top, bottom)));
+  if (g != w->geometry()) w->setGeometry(g);
 }
 
 void saveWindowPlace(Session& session, const QString& threadName, QWidget* frameWidget, QWidget* window) {

@@ -18,9 +18,16 @@ int windowPlaceSlot(const QString& threadName);
 int columnWidthSlot(const QString& threadName);
 
 /// Moves and sizes `frameWidget` (the window itself, or the sub-window that
-/// holds it in the desk) as saved, and sets the saved column widths on the
+/// holds it in the desk) as saved, clamped to the visible area, and sets the saved column widths on the
 /// first list (table or tree) inside `window`.
 void restoreWindowPlace(Session& session, const QString& threadName, QWidget* frameWidget, QWidget* window);
+/// Moves and shrinks `w` so that it lies wholly inside the visible area: the
+/// parent's area for a window inside another (a sub-window of the desk),
+/// else the available area of its screen. A window larger than the area
+/// takes the area's size. Places saved on a larger screen or in a larger
+/// frame thus never open out of reach.
+void clampToVisibleArea(QWidget* w);
+
 /// Saves the place of `frameWidget` and the column widths of the first list
 /// inside `window`.
 void saveWindowPlace(Session& session, const QString& threadName, QWidget* frameWidget, QWidget* window);

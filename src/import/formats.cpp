@@ -57,6 +57,52 @@ constexpr std::array<Format, kFormatCount> kFormats{{
 static_assert(std::all_of(kFormats.begin(), kFormats.end(),
                           [](const Format& f) { return f.name.size() <= 22; }));
 
+// What the import wizard says of each format, by code (index code - 1).
+constexpr std::array<std::string_view, kFormatCount> kDescriptions{{
+    "Messages captured by the AUTOSIG program for CompuServe (DOS); files named *.ATO",
+    "CompuServe messages kept by CISCOMM in dBASE tables; files named *.DBF",
+    "The filing cabinet of CompuServe 3 and 4; the file FCABINET.DAT",
+    "Threads and messages saved by CompuServe Navigator; files named *.THD, *.MSG or *.PLX",
+    "Threads and messages saved by CompuServe Information Manager for DOS; files named *.THD, *.MSG or *.PLX",
+    "Eudora mailboxes: Unix-style mail files beside their *.toc tables; files named *.mbx",
+    "Forum messages captured by Golden CommPass; files named *.MSG",
+    "Mail folders of Internet Mail (Internet Explorer 3); files named *.mbx",
+    "Newsgroup folders of Internet News (Internet Explorer 3); files named *.nch",
+    "Messages received by NavCIS 1.6 in dBASE tables; the file RECV.DBF",
+    "Messages received by NavCIS 1.7 and later in dBASE tables; the file HRECV.DBF",
+    "Message files of OzCIS; files named *.MSG, *.PRG or *.OBS",
+    "Message files of OzWin I; files named *.MSG, *.PRG or *.OBS",
+    "Message files of OzWin II; files named *.MSG, *.PRG or *.OBS",
+    "Message files of TAPCIS 5; files named *.MSG or *.OLD",
+    "Message folders of Virtual Access, messages separated by lines of equals signs; files without extension",
+    "Filing cabinet and saved threads of CompuServe Information Manager for Windows; files named *.THD, *.MSG or "
+    "*.PLX",
+    "Newsgroup messages saved as text by Agent and Free Agent, one after another; any file name",
+    "Message files of TAPCIS 6; files named *.MSG or *.OLD",
+    "Mail folders of Pegasus Mail; files named *.pmm",
+    "News folders of Netscape Communicator; files named *.snm",
+    "Mail folders of Netscape and Mozilla: Unix mbox; files without extension",
+    "Mail folders of Outlook Express 4; files named *.mbx",
+    "Newsgroup folders of Outlook Express 4; files named *.nch",
+    "Messages saved by NavCIS in its save format; files named *.SAV",
+    "Mail saved as plain text, each message starting with its header lines and no separator; any file name",
+    "Mail folders of Becky! Internet Mail; files named *.mbx",
+    "Newsgroup articles saved as Unix mbox by newsreaders such as tin, slrn or Pan; any file name",
+    "Newsgroup articles saved as text by Gravity, one after another without separators; any file name",
+    "Mail saved as text by Agent, each message starting with its header lines; any file name",
+    "Messages of the OUI client for CompuServe in dBASE tables; the file MESSAGE.DBF",
+    "Mail folders of Outlook Express 5 and 6; files named *.dbx",
+    "Mail folders of an installed Outlook (read through Outlook itself, not from files)",
+    "Newsgroup folders of Outlook Express 5 and 6; files named *.dbx",
+    "Unix mbox as written by Thunderbird, mutt, Gmail's export and mailing-list archives; files named *.mbox, "
+    "*.mbx or without extension",
+    "Mail and forum messages saved by the AOL client; its personal filing cabinet files",
+    "Newsgroup articles saved by WinVN as Unix mbox; any file name",
+    "Messages saved by CompuServe 2000; its personal filing cabinet files",
+    "Mail folders of PocoMail: Unix mbox; files named *.mbx",
+    "Mail bases of The Bat!; files named *.tbb",
+}};
+
 }  // namespace
 
 std::span<const Format> formats() {
@@ -73,6 +119,11 @@ const Format* findFormatByName(std::string_view name) {
   for (const Format& f : kFormats)
     if (equalsIgnoreCase(f.name, name)) return &f;
   return nullptr;
+}
+
+std::string_view formatDescription(uint8_t code) {
+  if (code == 0 || code > kFormatCount) return {};
+  return kDescriptions[code - 1];
 }
 
 std::string_view formatName(uint8_t code) {

@@ -42,6 +42,10 @@ const Format* findFormat(uint8_t code);
 /// The format whose name equals `name`, ignoring letter case; null when none.
 const Format* findFormatByName(std::string_view name);
 
+/// One line for the user: which programs write the files of the format and
+/// what the files look like. Empty for reserved and unknown codes.
+std::string_view formatDescription(uint8_t code);
+
 /// The name shown for a code: code 0 gives "WinCIM", reserved codes "Reserv".
 std::string_view formatName(uint8_t code);
 

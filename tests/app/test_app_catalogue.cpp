@@ -13,17 +13,23 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <QApplication>
+#include <QTimer>
+
 #include "app/add_forum_dialog.h"
 #include "app/catalogue_windows.h"
 #include "app/database_kind_dialog.h"
 #include "app/database_properties_window.h"
 #include "app/database_selection_window.h"
 #include "app/forum_lookup.h"
+#include "app/help_window.h"
 #include "app/mail_database_dialog.h"
 #include "app/mail_database_list_window.h"
 #include "app/main_window.h"
 #include "app/record_list_model.h"
+#include "app/record_list_view.h"
 #include "app/session.h"
+#include "app/start_page.h"
 #include "app/startup.h"
 #include "frame_fixture.h"
 #include "store/access.h"
@@ -100,6 +106,48 @@ class TestCatalogue : public QObject {
     QVERIFY(!frame.action(20)->isEnabled());
     QVERIFY(!frame.action(4)->isEnabled());
 
+    // The start page stands in for the empty desk; its buttons open the
+    // dialogs of the first steps.
+    frame.show();
+    QVERIFY(frame.startPageShown());
+    auto answerModal = [](auto check) {
+      QTimer::singleShot(0, [check] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        check(modal);
+      });
+    };
+    answerModal([](QWidget* modal) {
+      auto* dialog = qobject_cast<AddForumDialog*>(modal);
+      QVERIFY(dialog);
+      QVERIFY(dialog->width() >= dialog->fontMetrics().horizontalAdvance(dialog->windowTitle()));
+      dialog->reject();
+    });
+    frame.startPage()->addForumButton()->click();
+    QVERIFY(frame.startPageShown());  // cancelled: still nothing in the archive
+    frame.startPage()->importButton()->click();  // the import wizard (a stand-in here)
+    QTRY_VERIFY(frame.registry()->getId("ImportMeny") != 0);
+    closeAsUser(frame.registry()->window(frame.registry()->getId("ImportMeny")));
+    QTRY_COMPARE(frame.registry()->getId("ImportMeny"), 0u);
+    QTRY_VERIFY(frame.startPageShown());
+    frame.startPage()->helpButton()->click();
+    auto* help = frame.findChild<HelpWindow*>();
+    QVERIFY(help && help->isVisible());
+    help->close();
+    answerModal([](QWidget* modal) {
+      auto* dialog = qobject_cast<MailDatabaseDialog*>(modal);
+      QVERIFY(dialog);
+      dialog->nameEdit()->setText("Home Mail");
+      dialog->ownerEdit()->setText("Ada Example");
+      dialog->addressEdit()->setText("ada@example.org");
+      dialog->acceptButton()->click();
+    });
+    frame.startPage()->addMailButton()->click();
+    QCOMPARE(inst.catalogueSize(), 1);
+    QVERIFY(!frame.startPageShown());
+    QTRY_COMPARE(frame.windowTitle(), kProduct + "[Home Mail]");  // the first database becomes active
+    QCOMPARE(store::generalSetting(*inst.archive, 6), static_cast<int32_t>(inst.archive->forumNumber));
+
     inst.reopen();
     const StartupResult again = inst.start();
     QVERIFY(again.proceed && !again.firstStart && !again.upgraded);
@@ -109,7 +157,7 @@ class TestCatalogue : public QObject {
   void windowsReopenWhereTheyWereClosed() {
     Installation inst;
     QVERIFY(inst.start().proceed);
-    QRect closedAt;
+    QRect closedAt, frameAt;
     for (int run = 0; run < 2; ++run) {  // the second run is a new program over the same store
       if (run == 1) {
         inst.reopen();
@@ -141,6 +189,15 @@ class TestCatalogue : public QObject {
       }
       sub->close();
       QCoreApplication::processEvents();
+      // The frame itself opens where it was left.
+      if (run == 0) {
+        frame.setGeometry(40, 30, 700, 480);  // within the 800x600 offscreen screen
+        frameAt = frame.geometry();
+      } else {
+        frame.restorePlace();
+        QCOMPARE(frame.geometry(), frameAt);
+      }
+      frame.close();
     }
   }
 
@@ -259,6 +316,12 @@ class TestCatalogue : public QObject {
     QTRY_COMPARE(frame.windowTitle(), kProduct + "[Mail box]");
     QTRY_COMPARE(frame.registry()->getId("ChangeForum"), 0u);
     QCOMPARE(frame.action(15)->text(), QString("Mail &Partners"));
+    // Opened again, the list starts on the active database.
+    frame.choose(1);
+    QTRY_VERIFY(frame.registry()->getId("ChangeForum") != 0);
+    auto* again = qobject_cast<DatabaseSelectionWindow*>(
+        frame.registry()->window(frame.registry()->getId("ChangeForum")));
+    QCOMPARE(again->list()->currentRow(), again->rowOf("Mail box"));
   }
 
   void mailDatabaseNeedsNameAndDefaultAddress() {
@@ -269,6 +332,12 @@ class TestCatalogue : public QObject {
     add.nameEdit()->setText("Private");
     QVERIFY(!add.save());  // blank default address: refused, nothing created
     QCOMPARE(inst.catalogueSize(), 0);
+    QVERIFY(add.problemLabel()->isVisibleTo(&add));  // the form says which field is wrong
+    QVERIFY(add.problemLabel()->text().contains("default mail address"));
+    add.nameEdit()->clear();
+    QVERIFY(!add.save());
+    QVERIFY(add.problemLabel()->text().contains("name is empty"));
+    add.nameEdit()->setText("Private");
     add.addressEdit()->setText("me@example.org");
     add.altEdit(0)->setText("old@example.org");
     QVERIFY(add.save());

@@ -3,6 +3,7 @@
 // both windows into a Mail database.
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -17,6 +18,7 @@
 #include "app/outlook_folder_dialog.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "import/file_selection.h"
 #include "import/formats.h"
 #include "import/reader.h"
 #include "store/catalogue.h"
@@ -61,9 +63,11 @@ class TestImportWizard : public QObject {
     WindowRegistry registry;
     QObject frame;
     ImportWizard w(f.session, &registry, &frame, nullptr);
-    QCOMPARE(w.job().formatCode, import::kDefaultFormat);  // "WinCIM" when none was chosen
-    QCOMPARE(w.job().maskList, std::string("*.THD;*.MSG;*.PLX"));
+    // The default format has no reader here: the first format offered is chosen.
+    QVERIFY(!import::hasReader(import::kDefaultFormat));
+    QCOMPARE(int(w.job().formatCode), w.formatList()->item(0)->data(Qt::UserRole).toInt());
     QVERIFY(!w.startButton()->isEnabled());  // no processing given
+    w.setDirectory(QString::fromStdString(f.dir.path()));
 
     w.chooseFormat(16);  // VirtualAccess: files without an extension
     QCOMPARE(w.job().maskList, std::string("*."));
@@ -112,6 +116,87 @@ class TestImportWizard : public QObject {
     w.showHelp();  // the page of the step
     auto* help = w.findChild<HelpWindow*>();
     QVERIFY(help && help->browser()->source().toString().endsWith("Import_Wizard.html"));
+  }
+
+  void formatListOffersReadableFormatsByName() {
+    Fixture f;
+    WindowRegistry registry;
+    QObject frame;
+    ImportWizard w(f.session, &registry, &frame, nullptr);
+    QListWidget* list = w.formatList();
+    int readable = 0;
+    for (const import::Format& format : import::formats()) readable += import::hasReader(format.code) ? 1 : 0;
+    QCOMPARE(list->count(), readable);
+    QString previous;
+    for (int row = 0; row < list->count(); ++row) {
+      const auto code = static_cast<uint8_t>(list->item(row)->data(Qt::UserRole).toInt());
+      QVERIFY(import::hasReader(code));
+      const QString name = QString::fromLatin1(import::formatName(code).data());
+      QVERIFY2(previous.compare(name, Qt::CaseInsensitive) < 0, qPrintable(previous + " / " + name));
+      previous = name;
+      // Name and the line on who writes it and what the files look like.
+      const QString text = list->item(row)->text();
+      QVERIFY2(text.startsWith(name) && text.contains(QString::fromUtf8("\u2014 ")) && text.contains("file"),
+               qPrintable(text));
+    }
+    const QStringList buttons{w.backButton()->text(), w.nextButton()->text(), w.startButton()->text()};
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (QPushButton* b : {w.backButton(), w.nextButton(), w.startButton(), w.quitButton()})
+      QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));  // texts shown whole
+  }
+
+  void directoryStepNeedsADirectoryAndFiles() {
+    Fixture f;
+    WindowRegistry registry;
+    QObject frame;
+    ImportWizard w(f.session, &registry, &frame, nullptr);
+    w.chooseFormat(kGenericMail2);
+    using M = import::SelectionMethod;
+    struct Case {
+      const char* name;
+      M method;
+      QString dir;
+      QStringList files;
+      const char* refusal;  // fragment of the message; empty: the wizard goes on
+    };
+    const QString root = QString::fromStdString(f.dir.path());
+    const QString missing = root + "/no-such-directory";
+    const Case cases[] = {
+        {"missing directory", M::Directory, missing, {}, "does not exist"},
+        {"no directory", M::Tree, "", {}, "Choose the directory"},
+        {"no file chosen", M::Files, VN_TEST_DATA "/app", {}, "at least one message file"},
+        {"files chosen", M::Files, VN_TEST_DATA "/app", {"three_mails.mbox"}, ""},
+        {"directory and masks", M::Directory, VN_TEST_DATA "/app", {}, ""},
+    };
+    for (const Case& c : cases) {
+      f.channel.entries.clear();
+      w.goBack();
+      w.goBack();
+      w.goNext();
+      QCOMPARE(w.step(), ImportWizard::DirectoryStep);
+      w.setMethod(c.method);
+      w.setDirectory(c.dir);
+      w.setChosenFiles(c.files);
+      w.goNext();
+      const bool refused = *c.refusal != 0;
+      QVERIFY2((w.step() == ImportWizard::DirectoryStep) == refused, c.name);
+      QVERIFY2(!refused || f.channel.sawText(c.refusal), c.name);
+    }
+
+    // Typed names in the file-name field are the chosen files; typing in the
+    // directory field replaces the path.
+    w.goBack();
+    w.setMethod(M::Files);
+    QLineEdit* dirField = w.directoryEdit();
+    dirField->selectAll();
+    QTest::keyClicks(dirField, root);
+    QCOMPARE(QString::fromStdString(w.job().importDir), root);
+    QLineEdit* names = w.namesEdit();
+    names->clear();
+    QTest::keyClicks(names, "a.mbox; b.mbox");
+    QCOMPARE(w.job().chosenList, import::joinList({"a.mbox", "b.mbox"}));
+    QCOMPARE(dirField->text(), root);
   }
 
   void startRefusesIncompleteJobs() {
@@ -172,7 +257,10 @@ class TestImportWizard : public QObject {
     QVERIFY(import::hasReader(kGenericMail2));
     Fixture f;
     const uint32_t mail = f.addMail("Private", "me@example.org");
-    QVERIFY(mail);
+    store::NewDatabase forumDb;
+    forumDb.description = "Active Forum";
+    const uint32_t forum = store::registerDatabase(f.archive, forumDb);
+    QVERIFY(mail && forum && store::selectDatabase(f.archive, forum));
     MainWindow frame(&f.session, &f.channel);
     registerImportWindows(frame);
     frame.show();
@@ -199,6 +287,8 @@ class TestImportWizard : public QObject {
     QCOMPARE(p->lastResult().imported, 3u);
     QCOMPARE(p->stateLine()->text(), QString("The import process has finished!"));
     QCOMPARE(p->importedCount()->text(), QString("3"));
+    QCOMPARE(p->foundCount()->text(), QString("3"));
+    QTRY_COMPARE(f.archive.forumNumber, forum);  // the active database stays the user's
     QVERIFY(!p->stopButton()->isEnabled());
     QCOMPARE(p->reportLine()->text(), QString("found 3, imported 3, duplicates 0, malformed 0, not taken 0"));
     QVERIFY(p->logButton()->isEnabled());  // the log was written
@@ -211,6 +301,10 @@ class TestImportWizard : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(p->finishedImports(), 2, 20000);
     QCOMPARE(p->lastResult().skipped, 3u);
     QCOMPARE(p->reportLine()->text(), QString("found 3, imported 0, duplicates 3, malformed 0, not taken 0"));
+    // Found = imported + skipped, as the window shows them.
+    QCOMPARE(p->foundCount()->text().toInt(),
+             p->importedCount()->text().toInt() + p->skippedCount()->text().toInt());
+    QCOMPARE(p->foundCount()->text(), QString("3"));
     QVERIFY(store::findDatabase(f.archive, mail, &db));
     QCOMPARE(db.msgCount, 3u);
   }

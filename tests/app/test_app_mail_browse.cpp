@@ -6,8 +6,13 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QIcon>
+
 #include "app/browse_windows.h"
 #include "app/mail_browse_window.h"
+#include "app/numbered_event.h"
 #include "app/record_list_model.h"
 #include "app/record_list_view.h"
 #include "browse/status_marks.h"
@@ -73,6 +78,15 @@ class TestMailBrowse : public QObject {
     }
     QCOMPARE(w->shownSubject(), std::string("Re: Lunch"));
     QCOMPARE(w->shownText(), std::string("Mail Re: Lunch"));
+    // Date, time and subject are shown whole; the receiver takes the rest.
+    const QFontMetrics fm = w->list()->fontMetrics();
+    for (int c : {0, 1, 2})
+      QVERIFY2(w->list()->columnWidth(c) > fm.horizontalAdvance(w->model()->data(w->model()->index(0, c)).toString()),
+               qPrintable(headers[c]));
+    // Copy to Clip-board puts the shown message there.
+    QGuiApplication::clipboard()->clear();
+    postNumbered(w, ev::kCopyToClipboard);
+    QTRY_VERIFY(QGuiApplication::clipboard()->text().contains("Mail Re: Lunch"));
 
     w->setView(3);
     w->setLimited(true);
@@ -113,6 +127,11 @@ class TestMailBrowse : public QObject {
     QVERIFY(w->applyStatus(1));  // Keep Message
     QCOMPARE(mail(202), store::mark::kKeep);
     QCOMPARE(mail(203), store::mark::kNormal);
+    // The mark shows as an icon and a tooltip, not by colour alone.
+    auto cell = [w](int row, int role) { return w->model()->data(w->model()->index(row, 0), role); };
+    QVERIFY(!cell(1, Qt::DecorationRole).value<QIcon>().isNull());
+    QCOMPARE(cell(1, Qt::ToolTipRole).toString(), QString("Marked Keep"));
+    QVERIFY(!cell(0, Qt::DecorationRole).isValid());
     QVERIFY(w->applyStatus(8));  // Delete MailBox
     QCOMPARE(f.archive.forumCheck, store::mark::kDelete);
     QCOMPARE(browse::loadDatabaseStatus(f.archive), store::mark::kDelete);

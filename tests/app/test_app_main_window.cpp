@@ -3,6 +3,9 @@
 
 #include <QAction>
 #include <QDir>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -10,11 +13,13 @@
 #include <QTextBrowser>
 #include <QtTest>
 
+#include "app/command_line.h"
 #include "app/frame_commands.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/numbered_event.h"
 #include "app/session.h"
+#include "app/window_places.h"
 #include "frame_fixture.h"
 #include "support/recording_channel.h"
 
@@ -48,7 +53,7 @@ class TestMainWindow : public QObject {
 
     // Import, preferences, rebuild to word-index wizard (with the task
     // manager), exit, help; toolbar: import, preferences, exit.
-    const QList<int> expected{2, 3, 6, 7, 8, 9, 10, 11, 12, 14, 39, 40, 41, 42, 44, 45, 47, 49, 64};
+    const QList<int> expected{2, 3, 6, 7, 8, 9, 10, 11, 12, 14, 39, 40, 41, 42, 44, 45, 46, 47, 49, 64};
     for (const Command& c : frameCommands()) {
       for (int n : {c.item, c.button}) {
         QAction* a = frame.action(n);
@@ -97,10 +102,121 @@ class TestMainWindow : public QObject {
     QVERIFY(!frame.action(30)->isEnabled());
     QVERIFY(!frame.action(57)->isEnabled());
     postNumbered(&frame, ev::kBrowseOpened);
-    QTRY_VERIFY(frame.action(30)->isEnabled());
-    QVERIFY(frame.action(57)->isEnabled());
+    QTRY_VERIFY(frame.action(32)->isEnabled());
+    QVERIFY(frame.action(59)->isEnabled());
     postNumbered(&frame, ev::kBrowseClosed);
-    QTRY_VERIFY(!frame.action(30)->isEnabled());
+    QTRY_VERIFY(!frame.action(32)->isEnabled());
+  }
+
+  void disabledCommandsSayWhy() {
+    FrameArchive fa;
+    MainWindow frame(&fa.session, &fa.channel);
+    vn::test::registerStandIns(frame);
+    frame.show();
+    auto everyDisabledCarriesItsReason = [&frame] {
+      for (const Command& c : frameCommands())
+        for (int n : {c.item, c.button}) {
+          QAction* a = frame.action(n);
+          if (!a || a->isEnabled()) continue;
+          const QString why = frame.disabledReason(n);
+          QVERIFY2(!why.isEmpty(), qPrintable(QString("control %1").arg(n)));
+          QCOMPARE(a->toolTip(), why);
+          QCOMPARE(a->statusTip(), why);
+        }
+    };
+    struct Case {
+      int control;
+      const char* reason;  // null: enabled
+    };
+    auto check = [&frame](std::initializer_list<Case> cases) {
+      for (const Case& c : cases) {
+        QCOMPARE(frame.action(c.control)->isEnabled(), c.reason == nullptr);
+        QCOMPARE(frame.disabledReason(c.control), QString::fromLatin1(c.reason ? c.reason : ""));
+      }
+    };
+    everyDisabledCarriesItsReason();
+    check({{20, reason::kNoDatabase}, {32, reason::kNoDatabase}, {57, reason::kNotYet}, {2, nullptr}, {46, nullptr}, {39, nullptr}});
+
+    makeMailActive(fa.session);
+    frame.refresh();
+    check({{32, reason::kNoBrowse}, {20, nullptr}});
+    postNumbered(&frame, ev::kBrowseOpened);
+    QTRY_VERIFY(frame.action(32)->isEnabled());
+    everyDisabledCarriesItsReason();
+    // Commands no browse carries out yet are disabled, never silent; the
+    // Mail database has no thread tree.
+    check({{30, reason::kNotYet}, {57, reason::kNotYet}, {24, reason::kNotYet}, {27, reason::kNotYet},
+           {29, nullptr}, {32, nullptr}, {33, reason::kThreadTreeMail}, {23, nullptr}});
+    fa.session.archive->forumType = kNewsgroup;
+    frame.refresh();
+    check({{33, nullptr}});
+    // The standard keys of the desktop.
+    QCOMPARE(frame.action(39)->shortcut(), QKeySequence(QKeySequence::HelpContents));
+    QCOMPARE(frame.action(14)->shortcut(), QKeySequence(QKeySequence::Quit));
+    QCOMPARE(frame.action(23)->shortcut(), QKeySequence(QKeySequence::Find));
+    QStringList frameKeys;
+    for (QAction* a : frame.actions())
+      for (const QKeySequence& k : a->shortcuts()) frameKeys << k.toString();
+    QVERIFY(frameKeys.contains(QKeySequence(QKeySequence::Refresh).toString()));
+    QVERIFY(frameKeys.contains("Ctrl+W"));
+  }
+
+  void windowsOpenInsideTheDeskAndTheScreen() {
+    FrameArchive fa;
+    makeMailActive(fa.session);
+    MainWindow frame(&fa.session, &fa.channel);
+    frame.registerWindow("BrowseMail", [&frame](int) {
+      auto* w = new ThreadWindow(frame.registry(), kNotToolsGroup, "BrowseMail");
+      w->resize(5000, 4000);  // larger than any desk
+      w->move(3000, 3000);
+      return w;
+    });
+    frame.resize(640, 480);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QVERIFY(frame.startWindow("BrowseMail"));
+    QMdiSubWindow* sub = frame.desk()->subWindowList().value(0);
+    QVERIFY(sub);
+    QVERIFY2(frame.desk()->viewport()->rect().contains(sub->geometry()) ||
+                 frame.desk()->rect().contains(sub->geometry()),
+             qPrintable(QString("%1,%2 %3x%4 in %5x%6")
+                            .arg(sub->x())
+                            .arg(sub->y())
+                            .arg(sub->width())
+                            .arg(sub->height())
+                            .arg(sub->parentWidget()->width())
+                            .arg(sub->parentWidget()->height())));
+
+    // Ctrl+W closes the active window of the desk.
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame, Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(frame.desk()->subWindowList().isEmpty());
+
+    // A window of its own, saved on a larger screen far to the right.
+    QWidget loose;
+    loose.setGeometry(20000, 15000, 9000, 7000);
+    clampToVisibleArea(&loose);
+    const QRect screen = loose.screen()->availableGeometry();
+    QVERIFY(screen.contains(loose.geometry()));
+
+    // A place smaller than the window's controls need is widened to them.
+    QWidget tight;
+    auto* layout = new QHBoxLayout(&tight);
+    layout->addWidget(new QPushButton("Go back to previous step", &tight));
+    tight.setGeometry(10, 10, 20, 20);
+    clampToVisibleArea(&tight);
+    QVERIFY(tight.width() >= tight.minimumSizeHint().width());
+  }
+
+  void helpAndVersionAnswerWithoutWindows() {
+    using Args = std::vector<std::string>;
+    QVERIFY(informationRequest(Args{"vrnolt", "--help"})->find("Usage: vrnolt") == 0);
+    QVERIFY(informationRequest(Args{"vrnolt", "-h"})->find("--version") != std::string::npos);
+    QCOMPARE(*informationRequest(Args{"vrnolt", "--version"}), std::string("vrnolt ") + VN_VERSION + "\n");
+    QVERIFY(!informationRequest(Args{"vrnolt"}));
+    QVERIFY(!informationRequest(Args{"vrnolt", "--data", "--help"}));  // a directory named so
+    QVERIFY(!informationRequest(Args{"vrnolt", "-platform", "offscreen"}));
   }
 
   void commandWithoutItsWindowIsDisabled() {
@@ -184,6 +300,14 @@ class TestMainWindow : public QObject {
     frame.choose(20);  // a browse window of "NotToolsGroup"
     QVERIFY(frame.registry()->getId("BrowseMail") != 0);
 
+    channel.answers.push_back(vn::Button::No);  // asked first: the browse stays
+    frame.choose(2);
+    QTRY_VERIFY(channel.sawText("Import Wizard needs the open browse"));
+    QTest::qWait(30);
+    QVERIFY(frame.registry()->getId("BrowseMail") != 0);
+    QCOMPARE(frame.registry()->getId("ImportMeny"), 0u);
+
+    channel.answers.push_back(vn::Button::Yes);
     frame.choose(2);  // Import Wizard: closes the browse first, then opens
     QTRY_VERIFY(frame.registry()->getId("ImportMeny") != 0);
     QCOMPARE(frame.registry()->getId("BrowseMail"), 0u);
@@ -209,8 +333,8 @@ class TestMainWindow : public QObject {
     vn::test::registerStandIns(frame);
     frame.show();
     postNumbered(&frame, ev::kBrowseOpened);
-    QTRY_VERIFY(frame.action(30)->isEnabled());
-    frame.choose(30);  // no browse window open: nothing happens
+    QTRY_VERIFY(frame.action(32)->isEnabled());
+    frame.choose(32);  // no browse window open: nothing happens
     QCOMPARE(frame.registry()->size(), 0);
 
     frame.choose(20);
@@ -220,10 +344,10 @@ class TestMainWindow : public QObject {
         qobject_cast<ThreadWindow*>(frame.registry()->window(frame.registry()->getId("BrowseMsgNmbr")));
     QSignalSpy toMail(mail, &ThreadWindow::numberedEventReceived);
     QSignalSpy toMsgs(msgs, &ThreadWindow::numberedEventReceived);
-    frame.choose(30);
+    frame.choose(32);
     frame.choose(33);  // "Show Thread Tree" does nothing in a Mail database
     QTRY_COMPARE(toMail.count(), 1);
-    QCOMPARE(toMail.at(0).at(0).toInt(), ev::kExportMessages);
+    QCOMPARE(toMail.at(0).at(0).toInt(), ev::kCopyToClipboard);
     QTest::qWait(30);
     QCOMPARE(toMsgs.count(), 0);
   }

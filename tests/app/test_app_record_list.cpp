@@ -190,6 +190,13 @@ class TestRecordList : public QObject {
                                    ListAction::Close};
     for (int i = 0; i < 4; ++i) QCOMPARE(actions.at(i).at(0).value<ListAction>(), expected[i]);
     QCOMPARE(actions.at(0).at(1).toInt(), 2);
+
+    // Home and End go to the first and last line from any column.
+    view.setCurrentIndex(m.index(2, 1));
+    QTest::keyClick(&view, Qt::Key_End);
+    QCOMPARE(view.currentRow(), 4);
+    QTest::keyClick(&view, Qt::Key_Home);
+    QCOMPARE(view.currentRow(), 0);
   }
 };
 
