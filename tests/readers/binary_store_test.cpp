@@ -209,7 +209,8 @@ TEST(PegasusReader, MessagesClosedByCtrlZAfterEveryKindOfLineEnd) {
   EXPECT_EQ(c.messages[0].text, "Body one\r\nSee ^Z \x1A inside a line.\r\n");
   EXPECT_EQ(c.messages[1].text, "Body two\r\n");
   EXPECT_EQ(c.messages[2].text, "Body three\r\n");
-  EXPECT_EQ(c.messages[3].text, "a rule ==\r\n==\r\nquoted = sign and softbreak\r\n");
+  // No transfer encoding is declared: "=3D" and a trailing "=" are text.
+  EXPECT_EQ(c.messages[3].text, "a rule ==\r\n==\r\nquoted =3D sign and soft=\r\nbreak\r\n");
   EXPECT_EQ(c.messages[0].record.date, dateSerial(3, 2, 2004));
   EXPECT_EQ(c.skipped, 1u);
 }
@@ -217,7 +218,7 @@ TEST(PegasusReader, MessagesClosedByCtrlZAfterEveryKindOfLineEnd) {
 TEST(PegasusReader, FileWithoutHeaderLineGivesNothing) {
   const auto c = ReadBytes("Pegasus", std::string("binary\0stuff without a single header\r\n\x1A", 41));
   EXPECT_TRUE(c.messages.empty());
-  EXPECT_EQ(c.skipped, 0u);
+  EXPECT_EQ(c.skipped, 1u);  // the file is named once, as not a mail file
 }
 
 // ---- TheBat ------------------------------------------------------------

@@ -70,6 +70,7 @@ bool PegasusReader::readMessage(ReaderContext& context) {
   std::size_t first = 0;
   while (first < lines_.size() && IsPadding(lines_.text(first))) ++first;
   if (first == lines_.size()) return !scanner_.atEnd();  // only blank space: no message
+  ++messagesFound_;
   if (ClassifyHeaderLine(lines_.text(first)) == HeaderLineClass::Body) {
     context.countSkipped();
     return !scanner_.atEnd();
