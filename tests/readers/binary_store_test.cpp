@@ -272,7 +272,7 @@ TEST(TheBatReader, DamagedFiles) {
   }
 }
 
-// The seed inputs of the binary readers' fuzz targets (a byte that picks the
+// The starting inputs of the binary readers' fuzz targets (a byte that picks the
 // format of the family, then the file) are read by their own reader, so the
 // fuzzing starts from files that reach the chained and compressed paths;
 // every other binary reader finishes on them within the text limit.
