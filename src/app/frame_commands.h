@@ -33,6 +33,7 @@ enum class CommandAction {
   Submenu,        // a submenu title, not a command
   ClassifyPopup,  // toolbar button 56
   NewForum,       // the Add New Forum dialog, also on an empty archive
+  CountMessages,  // counts the messages of the active database again
 };
 
 struct Command {

@@ -30,6 +30,7 @@
 #include "app/start_page.h"
 #include "app/thread_window.h"
 #include "app/window_places.h"
+#include "store/archive_check.h"
 #include "store/catalogue.h"
 #include "store/settings.h"
 #include "store/user_channel.h"
@@ -594,6 +595,9 @@ void MainWindow::run(int controlNumber) {
     case CommandAction::NewForum:
       addDatabase(store::dbkind::kForum);
       break;
+    case CommandAction::CountMessages:
+      countMessages();
+      break;
     case CommandAction::PrintSetup: {
       QPageSetupDialog dialog(printer(), this);
       dialog.exec();
@@ -666,6 +670,30 @@ uint8_t MainWindow::semaFore(int code) {
 void MainWindow::showHelp(const QString& topic) {
   if (!help_) help_ = new HelpWindow(this);
   help_->showTopic(topic);
+}
+
+void MainWindow::countMessages() {
+  // The count pass of the import, over the whole active database: it mends
+  // counts an interrupted import left wrong and clears their mark.
+  store::Archive& a = *session_->archive;
+  store::DatabaseInfo db;
+  if (a.forumNumber == 0 || !store::findDatabase(a, a.forumNumber, &db)) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::string error;
+  const bool ok = store::recountDatabase(a, db, &error);
+  QApplication::restoreOverrideCursor();
+  std::string name = db.description;
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (!ok) {
+    channel_->message("Warning!", "The messages of \"" + name + "\" could not be counted:|" + error +
+                                      "|The counts stay marked as out of date; mend the cause and count again.");
+    return;
+  }
+  store::DatabaseInfo after;
+  store::findDatabase(a, db.id, &after);
+  channel_->message("Count Messages",
+                    "The messages of \"" + name + "\" have been counted: " + std::to_string(after.msgCount) + ".");
+  refresh();
 }
 
 void MainWindow::showClassifyPopup() {
