@@ -25,7 +25,7 @@ int run(const Invocation& inv) {
   return kOk;
 }
 
-const CommandRegistration reg{{"add-forum", "NAME: register a forum database", run}};
+const CommandRegistration reg{{"add-forum", "NAME: register a forum database", run, "usage: vrnolt-cli add-forum NAME\n"}};
 
 }  // namespace
 

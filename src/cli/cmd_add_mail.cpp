@@ -53,7 +53,8 @@ int run(const Invocation& inv) {
 }
 
 const CommandRegistration reg{
-    {"add-mail", "NAME --address A [--alt A]... [--owner NAME]: register a mail database", run}};
+    {"add-mail", "NAME --address A [--alt A]... [--owner NAME]: register a mail database", run,
+     "usage: vrnolt-cli add-mail NAME --address A [--alt A]... [--owner NAME]\n"}};
 
 }  // namespace
 

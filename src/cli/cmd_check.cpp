@@ -27,7 +27,7 @@ int run(const Invocation& inv) {
   return report.sound() ? kOk : kFailed;
 }
 
-const CommandRegistration reg{{"check", "report what is inconsistent in the archive (reads only)", run}};
+const CommandRegistration reg{{"check", "report what is inconsistent in the archive (reads only)", run, "usage: vrnolt-cli check\n"}};
 
 }  // namespace
 }  // namespace vn::cli

@@ -301,7 +301,7 @@ int runImport(const Invocation& inv) {
   return kOk;
 }
 
-const CommandRegistration kImport{{"import", "import message files into the archive", runImport}};
+const CommandRegistration kImport{{"import", "import message files into the archive", runImport, kUsage}};
 
 }  // namespace
 }  // namespace vn::cli

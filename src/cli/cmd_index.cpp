@@ -113,7 +113,7 @@ int runIndex(const Invocation& inv) {
   return saved ? kOk : kFailed;
 }
 
-const CommandRegistration kIndex{{"index", "build or update the word index of a database", runIndex}};
+const CommandRegistration kIndex{{"index", "build or update the word index of a database", runIndex, kUsage}};
 
 }  // namespace
 }  // namespace vn::cli

@@ -20,7 +20,7 @@ int run(const Invocation& inv) {
 }
 
 const CommandRegistration reg{
-    {"init", "create the archive at the data root (or check an existing one)", run}};
+    {"init", "create the archive at the data root (or check an existing one)", run, "usage: vrnolt-cli init\n"}};
 
 }  // namespace
 

@@ -52,7 +52,7 @@ int run(const Invocation& inv) {
 }
 
 const CommandRegistration reg{
-    {"list", "list the databases: id, kind, directory, messages, import, name", run}};
+    {"list", "list the databases: id, kind, directory, messages, import, name", run, "usage: vrnolt-cli list\n"}};
 
 }  // namespace
 

@@ -36,7 +36,8 @@ int run(const Invocation& inv) {
   return kOk;
 }
 
-const CommandRegistration reg{{"recount", "count the messages of a database again (mends stale counts)", run}};
+const CommandRegistration reg{{"recount", "count the messages of a database again (mends stale counts)", run,
+                                  "usage: vrnolt-cli recount DATABASE\n"}};
 
 }  // namespace
 }  // namespace vn::cli

@@ -25,7 +25,7 @@ int run(const Invocation& inv) {
 }
 
 const CommandRegistration reg{
-    {"reset-ids", "set the identifier generator above the highest identifier in use", run}};
+    {"reset-ids", "set the identifier generator above the highest identifier in use", run, "usage: vrnolt-cli reset-ids\n"}};
 
 }  // namespace
 

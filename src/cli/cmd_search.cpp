@@ -209,7 +209,7 @@ int runSearch(const Invocation& inv) {
   return lines.empty() ? kFailed : kOk;
 }
 
-const CommandRegistration kSearch{{"search", "find messages through the word index", runSearch}};
+const CommandRegistration kSearch{{"search", "find messages through the word index", runSearch, kUsage}};
 
 }  // namespace
 }  // namespace vn::cli

@@ -156,7 +156,8 @@ int run(const Invocation& inv) {
   return isGet ? get(*s.archive, static_cast<int>(n)) : set(*s.archive, static_cast<int>(n), args[2]);
 }
 
-const CommandRegistration reg{{"setting", "get N | set N VALUE: read or change a setting", run}};
+const CommandRegistration reg{{"setting", "get N | set N VALUE: read or change a setting", run,
+                               "usage: vrnolt-cli setting get N | vrnolt-cli setting set N VALUE\n"}};
 
 }  // namespace
 

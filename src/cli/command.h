@@ -25,6 +25,7 @@ struct Command {
   std::string name;
   std::string synopsis;  // one line for the help text
   std::function<int(const Invocation&)> run;
+  std::string usage;  // "usage: vrnolt-cli NAME ..." lines, shown by NAME --help
 };
 
 /// Registers a command; used through a static CommandRegistration.

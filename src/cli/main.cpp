@@ -82,6 +82,11 @@ int main(int argc, char** argv) {
   for (const auto& c : vn::cli::commands()) {
     if (c.name != name) continue;
     inv.args.assign(argv + i + 1, argv + argc);
+    if (!inv.args.empty() && (inv.args[0] == "--help" || inv.args[0] == "-h")) {
+      std::printf("%s\n%s\n", c.usage.empty() ? ("usage: vrnolt-cli " + c.name + "\n").c_str() : c.usage.c_str(),
+                  c.synopsis.c_str());
+      return vn::cli::kOk;
+    }
     try {
       return c.run(inv);
     } catch (const vn::Halt& h) {

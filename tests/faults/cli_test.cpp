@@ -110,6 +110,14 @@ TEST_F(Cli, BadArgumentsExitTwo) {
   }
 }
 
+TEST_F(Cli, EveryCommandExplainsItselfWithHelp) {
+  for (const std::string command : {"add-forum", "add-mail", "check", "import", "index", "init", "list", "recount",
+                                    "reset-ids", "search", "setting"}) {
+    EXPECT_EQ(run(command + " --help"), 0) << command << "\n" << err;
+    EXPECT_NE(out.find("usage: vrnolt-cli " + command), std::string::npos) << out;
+  }
+}
+
 // Every file below `root` with its contents.
 std::map<std::string, std::string> snapshot(const std::string& root) {
   std::map<std::string, std::string> files;
