@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(VN_VERSION);
   vn::app::MessageBoxChannel channel;
   try {
-    vn::store::Archive archive(channel, vn::store::makeSqliteEngine(),
+    vn::store::Archive archive(channel, vn::store::makeSqliteEngine,
                                vn::app::dataRoot(QApplication::arguments()));
     vn::app::Session session(archive);
     const auto askPath = [](int which, const QString& current) -> std::optional<QString> {

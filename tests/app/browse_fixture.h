@@ -34,7 +34,7 @@ inline const int32_t kDay0 = vn::dateSerial(2, 3, 1998);
 struct BrowseArchive {
   TempDir dir;
   RecordingChannel channel;
-  store::Archive archive{channel, store::makeSqliteEngine(), dir.path()};
+  store::Archive archive{channel, store::makeSqliteEngine, dir.path()};
   vn::app::Session session{archive};
   std::unique_ptr<vn::app::MainWindow> frame;
 

@@ -109,7 +109,7 @@ struct FindArchive {
 
   TempDir dir;
   RecordingChannel channel;
-  store::Archive archive{channel, store::makeSqliteEngine(), dir.path()};
+  store::Archive archive{channel, store::makeSqliteEngine, dir.path()};
   app::Session session{archive};
   app::WindowRegistry registry;
 };

@@ -54,7 +54,7 @@ struct Installation {
   // A new program run over the same directory.
   void reopen() {
     session.reset();
-    archive = std::make_unique<store::Archive>(channel, store::makeSqliteEngine(), dir.path());
+    archive = std::make_unique<store::Archive>(channel, store::makeSqliteEngine, dir.path());
     session = std::make_unique<Session>(*archive);
   }
   StartupResult start() {

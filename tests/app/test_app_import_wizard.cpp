@@ -36,7 +36,7 @@ constexpr uint8_t kGenericMail2 = 35;  // Unix-style mailboxes
 struct Fixture {
   vn::test::TempDir dir;
   vn::test::RecordingChannel channel;
-  store::Archive archive{channel, store::makeSqliteEngine(), dir.path()};
+  store::Archive archive{channel, store::makeSqliteEngine, dir.path()};
   Session session{archive};
   Fixture() {
     QVERIFY(runStartup(archive, session, [](int, const QString&) { return std::nullopt; }).proceed);

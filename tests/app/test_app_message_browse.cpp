@@ -81,7 +81,7 @@ class TestMessageBrowse : public QObject {
     QFETCH(bool, yes);
     vn::test::TempDir dir;
     QuestionWatch channel;
-    store::Archive archive(channel, store::makeSqliteEngine(), dir.path());
+    store::Archive archive(channel, store::makeSqliteEngine, dir.path());
     Session session(archive);
     QVERIFY(runStartup(archive, session, [](int, const QString&) { return std::nullopt; }).proceed);
     MainWindow frame(&session, &channel);

@@ -24,7 +24,7 @@ struct Installation {
   vn::test::TempDir dir;
   vn::test::RecordingChannel channel;
   std::unique_ptr<store::Archive> archive =
-      std::make_unique<store::Archive>(channel, store::makeSqliteEngine(), dir.path());
+      std::make_unique<store::Archive>(channel, store::makeSqliteEngine, dir.path());
   std::unique_ptr<Session> session = std::make_unique<Session>(*archive);
 
   bool start() {

@@ -26,7 +26,7 @@ class ImportFixture {
 
   /// Opens (again) the archive over the data root, through `engine`.
   void openArchive();
-  std::function<std::unique_ptr<store::Engine>()> engine = [] { return store::makeSqliteEngine(); };
+  store::EngineFactory engine = store::makeSqliteEngine;
   void closeArchive();
   store::Archive& archive() { return *archive_; }
 

@@ -427,7 +427,7 @@ TEST_F(ImportProcessTest, SecondImportOfTheInstallationDoesNotStartWhileOneRuns)
   ASSERT_EQ(first.state(), ImportState::Move);
 
   vn::test::RecordingChannel otherUser;
-  store::Archive other(otherUser, store::makeSqliteEngine(), fx.dir / "data");
+  store::Archive other(otherUser, store::makeSqliteEngine, fx.dir / "data");
   store::startArchive(other);
   ImportProcess second(other, fx.job());
   while (second.step()) {

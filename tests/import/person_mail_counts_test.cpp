@@ -17,7 +17,7 @@ using store::PersonRecord;
 
 class PersonMailCountsTest : public ::testing::Test {
  protected:
-  PersonMailCountsTest() : a(user, store::makeSqliteEngine(), dir.path()) {
+  PersonMailCountsTest() : a(user, store::makeSqliteEngine, dir.path()) {
     store::startArchive(a);
     store::NewDatabase db;
     db.type = store::dbkind::kMail;

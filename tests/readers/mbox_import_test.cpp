@@ -58,7 +58,7 @@ TEST(MboxImport, EveryFormatHasAReaderInTheRegistry) {
 TEST(MboxImport, UnixNewsFileIntoAFreshArchive) {
   TempDir dir;
   RecordingChannel user;
-  store::Archive archive(user, store::makeSqliteEngine(), dir / "data");
+  store::Archive archive(user, store::makeSqliteEngine, dir / "data");
   store::startArchive(archive);
   store::NewDatabase mailDb;
   mailDb.type = store::dbkind::kMail;

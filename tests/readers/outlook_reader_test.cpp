@@ -384,7 +384,7 @@ TEST(OutlookFile, DamagedFilesFailOrReadWithoutCrashing) {
 TEST(OutlookImport, PstFolderIntoAFreshArchive) {
   test::TempDir dir;
   test::RecordingChannel user;
-  store::Archive archive(user, store::makeSqliteEngine(), dir / "data");
+  store::Archive archive(user, store::makeSqliteEngine, dir / "data");
   store::startArchive(archive);
   store::NewDatabase mailDb;
   mailDb.type = store::dbkind::kMail;

@@ -23,7 +23,7 @@ struct ArchiveUnderTest {
   RecordingChannel channel;
   std::unique_ptr<store::Archive> archive;
   explicit ArchiveUnderTest(const std::string& root, bool start = true)
-      : archive(std::make_unique<store::Archive>(channel, store::makeSqliteEngine(), root)) {
+      : archive(std::make_unique<store::Archive>(channel, store::makeSqliteEngine, root)) {
     if (start) store::startArchive(*archive);
   }
   store::Archive& operator*() { return *archive; }

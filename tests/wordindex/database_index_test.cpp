@@ -22,7 +22,7 @@ using namespace vn::store;
 TEST(DatabaseIndex, StateOptionsAndARunOnAnArchive) {
   vn::test::TempDir dir;
   vn::test::RecordingChannel user;
-  Archive a(user, makeSqliteEngine(), dir.path());
+  Archive a(user, makeSqliteEngine, dir.path());
   startArchive(a);
 
   const std::optional<WordIndexOptions> options = loadIndexOptions(a);
