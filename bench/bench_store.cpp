@@ -18,6 +18,7 @@
 
 #include "store/engine.h"
 #include "store/fixed_string.h"
+#include "store/sqlite_factory.h"
 
 namespace {
 

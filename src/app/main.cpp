@@ -14,6 +14,7 @@
 #include "app/numbered_event.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "store/sqlite_factory.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

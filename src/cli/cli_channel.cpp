@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "store/settings.h"
+#include "store/sqlite_factory.h"
 
 namespace vn::cli {
 

@@ -223,7 +223,4 @@ class Engine {
 /// program entry points name a concrete backend.
 using EngineFactory = std::function<std::unique_ptr<Engine>()>;
 
-/// The SQLite (SQLCipher) engine: one database file per record file.
-std::unique_ptr<Engine> makeSqliteEngine();
-
 }  // namespace vn::store

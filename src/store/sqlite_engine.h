@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/engine.h"
+#include "store/sqlite_factory.h"
 
 namespace vn::store {
 

@@ -20,6 +20,7 @@
 #include "store/catalogue.h"
 #include "store/date_serial.h"
 #include "store/records.h"
+#include "store/sqlite_factory.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 

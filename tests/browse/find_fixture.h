@@ -12,6 +12,7 @@
 #include "store/catalogue.h"
 #include "store/records.h"
 #include "store/settings.h"
+#include "store/sqlite_factory.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 

@@ -10,6 +10,7 @@
 #include "import/import_process.h"
 #include "store/archive.h"
 #include "store/records.h"
+#include "store/sqlite_factory.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 #include "table_reader.h"

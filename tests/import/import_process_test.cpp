@@ -13,6 +13,7 @@
 #include "store/catalogue.h"
 #include "store/date_serial.h"
 #include "store/settings.h"
+#include "store/sqlite_factory.h"
 #include "support/temp_dir.h"
 
 namespace vn::import::test {

@@ -17,6 +17,7 @@
 #include "store/catalogue.h"
 #include "store/date_serial.h"
 #include "store/settings.h"
+#include "store/sqlite_factory.h"
 
 namespace vn::import::test {
 namespace {

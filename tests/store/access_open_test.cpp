@@ -6,6 +6,7 @@
 
 #include "store/access.h"
 #include "store/access_fixture.h"
+#include "store/sqlite_factory.h"
 
 namespace vn::store {
 namespace {

@@ -12,6 +12,7 @@
 #include "store/access_fixture.h"
 #include "store/catalogue.h"
 #include "store/date_serial.h"
+#include "store/sqlite_factory.h"
 
 namespace vn::store {
 namespace {

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "store/sqlite_factory.h"
+
 namespace vn::test {
 
 namespace {
