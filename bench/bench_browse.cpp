@@ -24,6 +24,7 @@
 #include "process_usage.h"
 #include "store/engine.h"
 #include "store/records.h"
+#include "store/sqlite_factory.h"
 
 namespace {
 

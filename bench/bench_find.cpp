@@ -20,6 +20,7 @@
 #include "store/engine.h"
 #include "store/records.h"
 #include "store/schema.h"
+#include "store/sqlite_factory.h"
 
 using namespace vn;
 using namespace vn::store;

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -17,6 +18,7 @@
 
 #include "store/engine.h"
 #include "store/fixed_string.h"
+#include "store/sqlite_factory.h"
 
 namespace {
 
@@ -225,6 +227,27 @@ int main(int argc, char** argv) {
     report("append + buildKeys", n, t);
   }
   bulk.reset();
+
+  // The same bulk load through appendBatch, 2,000 records a batch.
+  const std::string batchPath = bulkPath + ".batch";
+  if (!check(engine->create(kFile, batchPath, &text), nullptr, "create")) return 1;
+  auto batched = engine->open(kFile, batchPath, Access::ReadWrite, Sharing::Exclusive, &error, &text);
+  if (!batched) return std::fprintf(stderr, "open: %s\n", text.c_str()), 1;
+  {
+    constexpr std::size_t kBatch = 2000;
+    std::vector<Msg> batch;
+    batch.reserve(kBatch);
+    Timer t;
+    batched->setBuffered(true);
+    for (std::size_t i = 0; i < n; i += kBatch) {
+      batch.clear();
+      for (std::size_t j = i; j < std::min(n, i + kBatch); ++j) batch.push_back(makeRecord(numbers[j], random));
+      if (!check(batched->appendBatch(batch.data(), batch.size()), batched.get(), "appendBatch")) return 1;
+    }
+    batched->setBuffered(false);
+    report("appendBatch of 2000, buffered", n, t);
+  }
+  batched.reset();
 
   // Cost of gathering files on one connection: empty transactions over one
   // fixed group of files, then alternately over two groups with different

@@ -28,6 +28,7 @@
 #include "store/catalogue.h"
 #include "store/records.h"
 #include "store/settings.h"
+#include "store/sqlite_factory.h"
 #include "store/user_channel.h"
 #include "wordindex/database_index.h"
 #include "wordindex/indexer.h"

@@ -18,6 +18,7 @@
 #include "app/numbered_event.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "store/sqlite_factory.h"
 
 int main(int argc, char** argv) {
   // --help and --version answer before any window (or display) is needed.
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName("org.varnolt.Varnolt");
   vn::app::MessageBoxChannel channel;
   try {
-    vn::store::Archive archive(channel, vn::store::makeSqliteEngine(),
+    vn::store::Archive archive(channel, vn::store::makeSqliteEngine,
                                vn::app::dataRoot(QApplication::arguments()));
     vn::app::Session session(archive);
     const auto askPath = [](int which, const QString& current) -> std::optional<QString> {

@@ -7,7 +7,8 @@
 namespace vn::browse {
 
 OwnFiles::OwnFiles(store::Archive& archive, std::initializer_list<int> numbers)
-    : engine_(store::makeSqliteEngine()) {
+    : engine_(archive.makeEngine()) {
+  if (!engine_) return;  // an archive without a factory: every file stays closed
   const store::Paths paths = archive.paths();
   for (int n : numbers) {
     const store::FileDesc* desc = store::findFile(n);

@@ -1,6 +1,6 @@
 #pragma once
 // Record files of the current database opened read-only through an engine
-// of their own. A window that walks a file across many timer ticks (the
+// of their own, made by the archive's engine factory. A window that walks a file across many timer ticks (the
 // find dialog) or jumps around in it (the thread tree) keeps its own
 // cursors this way, so the browse reading the same files in between never
 // moves them.

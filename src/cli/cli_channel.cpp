@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "store/settings.h"
+#include "store/sqlite_factory.h"
 
 namespace vn::cli {
 
@@ -85,7 +86,7 @@ bool openSession(const Invocation& inv, bool mustExist, Session* s, bool allowMi
     return false;
   }
   s->channel = std::make_unique<CliChannel>(inv.yes);
-  s->archive = std::make_unique<store::Archive>(*s->channel, store::makeSqliteEngine(), root);
+  s->archive = std::make_unique<store::Archive>(*s->channel, store::makeSqliteEngine, root);
   const store::StartResult started = store::startArchive(*s->archive);  // a halt is caught in main()
   if (allowMissingRoots) return true;
   if (started.databaseRootMissing) {

@@ -25,10 +25,11 @@ std::string directoryOf(const std::string& name) {
   return slash == std::string::npos ? std::string() : name.substr(0, slash);
 }
 
-uint64_t sizeOnDisk(const std::string& name) {
-  std::error_code ec;
-  const auto size = fs::file_size(name, ec);
-  return ec ? 0 : static_cast<uint64_t>(size);
+// The size of record file `name` as the engine reports it (0 when missing).
+uint64_t sizeOnDisk(Archive& a, const std::string& name) {
+  uint64_t bytes = 0;
+  a.engine().size(name, &bytes);
+  return bytes;
 }
 
 // Word-index files of a database whose index lies apart from its data: the
@@ -139,11 +140,11 @@ std::unique_ptr<RecordFile> openWithRepairs(Archive& a, int number, Access acces
           a.outdatedLayout = true;
           return nullptr;
         }
-        std::error_code ec;
         // An empty file (a creation cut short by a crash or a full disk, or
         // another tool touching the name) holds no record: replace it always.
-        const uint64_t size = sizeOnDisk(name);
-        if (!replaced && (size == 0 || size < outdatedFileLimit(number)) && fs::remove(name, ec)) {
+        const uint64_t size = sizeOnDisk(a, name);
+        if (!replaced && (size == 0 || size < outdatedFileLimit(number)) &&
+            a.engine().remove(name) == err::kNone) {
           replaced = true;
           continue;
         }
@@ -196,8 +197,7 @@ void removeFile(Archive& a, int number) {
   const std::string name = a.fullName(number);
   a.fileName = name;
   if (name.empty()) return;
-  std::error_code ec;
-  fs::remove(name, ec);
+  a.engine().remove(name);
 }
 
 }  // namespace

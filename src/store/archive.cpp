@@ -4,6 +4,11 @@
 
 namespace vn::store {
 
+Archive::Archive(UserChannel& channel, EngineFactory factory, std::string dataRoot)
+    : Archive(channel, factory ? factory() : nullptr, std::move(dataRoot)) {
+  factory_ = std::move(factory);
+}
+
 Archive::Archive(UserChannel& channel, std::unique_ptr<Engine> engine, std::string dataRoot)
     : net(std::move(dataRoot)), channel_(&channel), engine_(std::move(engine)) {
   while (net.size() > 1 && net.back() == '/') net.pop_back();

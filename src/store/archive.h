@@ -1,8 +1,8 @@
 #pragma once
 // The archive context: everything one open installation needs at run time.
 //
-// One Archive object stands for one installation (one data root). It owns the
-// record-store engine, the user channel it reports through, the path
+// One Archive object stands for one installation (one data root). It holds the
+// engine factory of its record store and owns the engine made with it, the user channel it reports through, the path
 // variables, the state of the current database, the settings loaded from the
 // control file and, per file number, a slot with the open file, its open
 // counter, its record buffer and its memo buffer. Nothing of this is global:
@@ -83,7 +83,12 @@ class Archive {
   };
 
   /// `dataRoot` becomes Mem:Net; the other paths are set by the settings load
-  /// (autoPath) and start out below the data root.
+  /// (autoPath) and start out below the data root. The archive's engine is
+  /// made with `factory`; an empty factory makes an archive without a record
+  /// store (window tests).
+  Archive(UserChannel& channel, EngineFactory factory, std::string dataRoot);
+  /// An archive over one given engine and no factory (tests that script an
+  /// engine): makeEngine() returns null.
   Archive(UserChannel& channel, std::unique_ptr<Engine> engine, std::string dataRoot);
   ~Archive();
   Archive(const Archive&) = delete;
@@ -93,6 +98,9 @@ class Archive {
   Engine& engine() { return *engine_; }
   /// False for an archive made without a record store (window tests).
   bool hasEngine() const { return engine_ != nullptr; }
+  /// A further engine of the same backend, for a cursor independent of the
+  /// archive's files (null when the archive has no factory).
+  std::unique_ptr<Engine> makeEngine() const { return factory_ ? factory_() : nullptr; }
 
   /// Unattended mode: no message is shown, every question takes its default.
   void setUnattended(bool on) { channel_->setUnattended(on); }
@@ -164,6 +172,7 @@ class Archive {
 
  private:
   UserChannel* channel_;
+  EngineFactory factory_;
   std::unique_ptr<Engine> engine_;
   std::array<Slot, kMaxFileNumber + 1> slots_;
 };

@@ -1,15 +1,20 @@
 #pragma once
 // The keyed record store: the engine beneath every record file.
 //
-// Callers name files by descriptor (store/schema.h) and path and work through
-// RecordFile cursors; no SQL and no database handle ever leaves the engine,
+// Callers name files by descriptor (store/schema.h) and full name and work
+// through RecordFile cursors; no SQL and no database handle ever leaves the
+// engine, and record files are made, measured and removed only through it,
 // so another backend (a server database for shared archives) can stand behind
-// the same interface. Every operation returns an error code (0 for success,
+// the same interface. Engines are made by an EngineFactory that the archive
+// holds; a backend is added by implementing the factory and passing the
+// contract tests (tests/store/engine_contract_test.cpp, docs/architecture.md). Every operation returns an error code (0 for success,
 // otherwise one of the codes below) and leaves a text describing the failure
 // in errorText(); the record access layer (store/access.h) turns them into the
 // system's messages.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -103,6 +108,16 @@ class RecordFile {
   /// buildKeys() (an open meanwhile reports err::kKeysNeedRebuild), and
   /// unique keys are not checked until then. For bulk loads.
   virtual int append(const void* rec, const std::string* memo = nullptr) = 0;
+  /// Appends `count` records like append(), as one batch: `recs` holds them
+  /// back to back (FileDesc::recordSize bytes each), `memos` is null (empty
+  /// memos) or holds one memo per record. Access and locks are checked once
+  /// for the whole batch and the engine may reuse one prepared write for
+  /// every record, so a bulk load pays per batch what append() pays per
+  /// record. Stops at the first failure; *appended (when not null) tells how
+  /// many records were written before it (all of them on success), so that
+  /// a caller can undo or resume exactly.
+  virtual int appendBatch(const void* recs, std::size_t count, const std::string* memos = nullptr,
+                          std::size_t* appended = nullptr) = 0;
   /// Rebuilds every key. Where a unique key meets duplicate values the later
   /// records are dropped and err::kDuplicateKey is returned; the keys are
   /// usable either way.
@@ -171,7 +186,28 @@ class Engine {
   virtual std::unique_ptr<RecordFile> open(const FileDesc& desc, const std::string& path, Access access,
                                            Sharing sharing, int* error, std::string* errorText) = 0;
 
-  /// Begins a transaction over `files` (at most 10), waiting up to
+  // --- record files on disk ----------------------------------------------
+  // A record file is named by the full name create() and open() take; these
+  // leave the file's layout alone and need not open it. The engine knows what
+  // a record file consists of (a backend may keep companions beside it, or
+  // no file at all), so callers never touch record files with file-system
+  // calls of their own.
+
+  /// True when a record file of that name exists (opened or not).
+  virtual bool exists(const std::string& path) = 0;
+  /// The space the record file takes, in bytes (0 for an empty file or one
+  /// just created); err::kFileNotFound when there is none, *bytes then 0.
+  virtual int size(const std::string& path, uint64_t* bytes) = 0;
+  /// Removes the record file with whatever the engine keeps beside it. A
+  /// file that does not exist counts as removed (0). err::kAlreadyOpen when
+  /// this engine has it open, err::kAccessDenied when the system refuses.
+  virtual int remove(const std::string& path) = 0;
+
+  // --- transactions ---------------------------------------------------------
+  /// The most files one transaction may name (begin() refuses more with
+  /// err::kDriverError). Callers that touch many files split their work by it.
+  virtual std::size_t maxTransactionFiles() const = 0;
+  /// Begins a transaction over `files` (1 to maxTransactionFiles()), waiting up to
   /// `timeoutSeconds` for other processes' write locks (err::kRecordHeld
   /// when they stay). Writes to other files meanwhile are not part of it.
   virtual int begin(int timeoutSeconds, std::span<RecordFile* const> files) = 0;
@@ -181,7 +217,10 @@ class Engine {
   virtual const std::string& errorText() const = 0;
 };
 
-/// The SQLite (SQLCipher) engine: one database file per record file.
-std::unique_ptr<Engine> makeSqliteEngine();
+/// Makes a new engine of one backend. The archive holds one and makes its own
+/// engine with it, and every further engine it needs (a second engine gives
+/// a second, independent cursor on a file that is already open). Only the
+/// program entry points name a concrete backend.
+using EngineFactory = std::function<std::unique_ptr<Engine>()>;
 
 }  // namespace vn::store

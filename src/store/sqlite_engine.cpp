@@ -167,6 +167,37 @@ std::unique_ptr<RecordFile> SqliteEngine::open(const FileDesc& desc, const std::
   return file;
 }
 
+// A record file is one SQLite database; its rollback journal (kept, empty,
+// between writes in journal mode TRUNCATE) lies beside it as "<name>-journal".
+bool SqliteEngine::exists(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int SqliteEngine::size(const std::string& path, uint64_t* bytes) {
+  *bytes = 0;
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return fail(err::kFileNotFound, "the file " + path + " does not exist");
+  *bytes = static_cast<uint64_t>(st.st_size);
+  errorText_.clear();
+  return 0;
+}
+
+int SqliteEngine::remove(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0 && findOpen(*state_, st))
+    return fail(err::kAlreadyOpen, "the file " + path + " is open");
+  for (const std::string& name : {path, path + "-journal"}) {
+    if (::unlink(name.c_str()) == 0 || errno == ENOENT) continue;
+    const int code = (errno == EACCES || errno == EPERM || errno == EROFS) ? err::kAccessDenied
+                                                                         : err::kDriverError;
+    return fail(code, "the file " + name + " cannot be removed: " + std::strerror(errno));
+  }
+  errorText_.clear();
+  return 0;
+}
+
 // The files of a transaction are gathered on the home connection of one of
 // them; every other file there is sent home, so that BEGIN IMMEDIATE locks
 // exactly the named files. SQLite takes the write locks one database after
@@ -177,7 +208,9 @@ std::unique_ptr<RecordFile> SqliteEngine::open(const FileDesc& desc, const std::
 // over the same files can then never wait for each other in a circle.
 int SqliteEngine::begin(int timeoutSeconds, std::span<RecordFile* const> files) {
   if (state_->txnConn) return fail(err::kDriverError, "a transaction is already open");
-  if (files.empty() || files.size() > 10) return fail(err::kDriverError, "a transaction takes 1 to 10 files");
+  if (files.empty() || files.size() > maxTransactionFiles())
+    return fail(err::kDriverError,
+                "a transaction takes 1 to " + std::to_string(maxTransactionFiles()) + " files");
   std::vector<SqliteRecordFile*> named;
   for (RecordFile* f : files) {
     auto* file = dynamic_cast<SqliteRecordFile*>(f);

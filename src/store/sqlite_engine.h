@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/engine.h"
+#include "store/sqlite_factory.h"
 
 namespace vn::store {
 
@@ -34,6 +35,12 @@ class SqliteEngine final : public Engine {
   int create(const FileDesc& desc, const std::string& path, std::string* errorText) override;
   std::unique_ptr<RecordFile> open(const FileDesc& desc, const std::string& path, Access access,
                                    Sharing sharing, int* error, std::string* errorText) override;
+  bool exists(const std::string& path) override;
+  int size(const std::string& path, uint64_t* bytes) override;
+  int remove(const std::string& path) override;
+  /// SQLite attaches at most 10 databases to one connection (main and nine
+  /// guests), and a transaction lives on one connection.
+  std::size_t maxTransactionFiles() const override { return 10; }
   int begin(int timeoutSeconds, std::span<RecordFile* const> files) override;
   int commit() override;
   int rollback() override;

@@ -493,6 +493,24 @@ int SqliteRecordFile::append(const void* rec, const std::string* memo) {
   return insert(rec, memo);
 }
 
+// One access and lock check and one key-staleness mark for the batch; the
+// insert statement is prepared once (statement cache) and rebound per record.
+int SqliteRecordFile::appendBatch(const void* recs, std::size_t count, const std::string* memos,
+                                  std::size_t* appended) {
+  if (appended) *appended = 0;
+  if (count == 0) return ok();
+  if (int rc = writeAllowed()) return rc;
+  if (!keysStale_)
+    if (int rc = markKeysStale()) return rc;
+  const auto* p = static_cast<const std::byte*>(recs);
+  const std::size_t size = desc().recordSize;
+  for (std::size_t i = 0; i < count; ++i, p += size) {
+    if (int rc = insert(p, memos ? &memos[i] : nullptr)) return rc;
+    if (appended) *appended = i + 1;
+  }
+  return ok();
+}
+
 // Drops every index and records that the keys are out of date, in one step,
 // so that a file is never without indexes while claiming good keys.
 int SqliteRecordFile::markKeysStale() {

@@ -55,6 +55,8 @@ class SqliteRecordFile final : public RecordFile {
   int getByPosition(Position pos, void* rec, std::string* memo) override;
   int add(const void* rec, const std::string* memo) override;
   int append(const void* rec, const std::string* memo) override;
+  int appendBatch(const void* recs, std::size_t count, const std::string* memos,
+                  std::size_t* appended) override;
   int buildKeys() override;
   int put(const void* rec, const std::string* memo) override;
   int remove() override;

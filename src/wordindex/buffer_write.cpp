@@ -7,6 +7,10 @@
 
 namespace vn::wordindex {
 
+namespace {
+constexpr std::size_t kFlushEvery = 2000;  // pairs between flushes of the master index
+}  // namespace
+
 BufferWrite::BufferWrite(WordIndexFiles& files, IndexBuffers& buffers, int batchSize, UserChannel& user,
                          uint32_t lastMessage)
     : files_(files),
@@ -22,11 +26,20 @@ BufferWrite::BufferWrite(WordIndexFiles& files, IndexBuffers& buffers, int batch
 BufferWrite::Status BufferWrite::step() {
   switch (phase_) {
     case Phase::Pairs: {
+      // Pairs go out in bulk appends that end where a flush is due (every
+      // 2000 pairs of this write), so flushes fall where single appends put them.
       const std::size_t end = std::min(buf_.pairs(), next_ + pairsPerStep_);
-      for (; next_ < end; ++next_) {
-        if (files_.appendPair(buf_.pairAt(next_)) != 0) return fail("MASIDX", false);
-        ++appended_;
-        if (appended_ % 2000 == 0 && files_.flushPairs() != 0) return fail("MASIDX", false);
+      while (next_ < end) {
+        const std::size_t n =
+            std::min<std::size_t>(end - next_, kFlushEvery - static_cast<std::size_t>(appended_ % kFlushEvery));
+        chunk_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) chunk_[i] = buf_.pairAt(next_ + i);
+        std::size_t written = 0;
+        const int rc = files_.appendPairs(chunk_, &written);
+        next_ += written;
+        appended_ += written;
+        if (rc != 0) return fail("MASIDX", false);
+        if (appended_ % kFlushEvery == 0 && files_.flushPairs() != 0) return fail("MASIDX", false);
       }
       if (next_ == buf_.pairs()) {
         if (files_.flushPairs() != 0) return fail("MASIDX", false);

@@ -13,6 +13,7 @@
 // the caller then clears its saved position so that the next run is full.
 
 #include <cstdint>
+#include <vector>
 
 #include "store/user_channel.h"
 #include "wordindex/index_buffers.h"
@@ -44,6 +45,7 @@ class BufferWrite {
   Phase phase_ = Phase::Pairs;
   std::size_t next_ = 0;   // next pair or dirty word to write
   uint64_t appended_ = 0;  // pairs appended by this write
+  std::vector<IndexPair> chunk_;  // the pairs of one bulk append, reused
 };
 
 }  // namespace vn::wordindex

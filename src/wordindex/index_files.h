@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,17 @@ class WordIndexFiles {
   virtual void beginPairBatch(uint64_t /*count*/) {}
   /// Appends without key maintenance.
   virtual int appendPair(const IndexPair& pair) = 0;
+  /// Appends `pairs` in order like appendPair(), as one batch (a backend
+  /// writes them with one bulk append). Stops at the first failure;
+  /// *appended tells how many were written before it.
+  virtual int appendPairs(std::span<const IndexPair> pairs, std::size_t* appended) {
+    *appended = 0;
+    for (const IndexPair& p : pairs) {
+      if (int rc = appendPair(p)) return rc;
+      ++*appended;
+    }
+    return 0;
+  }
   virtual int flushPairs() = 0;
   virtual int buildPairKeys() = 0;
   /// Removes the last `n` records in physical order.

@@ -149,6 +149,18 @@ int StoreIndexFiles::appendPair(const IndexPair& pair) {
   return pairs_.append(&r);
 }
 
+int StoreIndexFiles::appendPairs(std::span<const IndexPair> pairs, std::size_t* appended) {
+  if (addWithKeys_) return WordIndexFiles::appendPairs(pairs, appended);
+  batch_.resize(pairs.size());
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    batch_[i] = store::MasIdxRecord{};
+    batch_[i].sysId = pairs[i].message;
+    batch_[i].wordId = pairs[i].word;
+  }
+  keysStale_ = true;
+  return pairs_.appendBatch(batch_.data(), batch_.size(), nullptr, appended);
+}
+
 int StoreIndexFiles::buildPairKeys() {
   addWithKeys_ = false;
   if (!keysStale_) return 0;

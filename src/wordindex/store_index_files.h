@@ -13,6 +13,7 @@
 // sync, and a partial write is of no use to anyone.
 
 #include "store/engine.h"
+#include "store/records.h"
 #include "wordindex/index_files.h"
 
 namespace vn::wordindex {
@@ -43,6 +44,7 @@ class StoreIndexFiles : public WordIndexFiles {
   int hasPair(uint32_t message, uint32_t word, bool* found) override;
   void beginPairBatch(uint64_t count) override;
   int appendPair(const IndexPair& pair) override;
+  int appendPairs(std::span<const IndexPair> pairs, std::size_t* appended) override;
   int flushPairs() override { return 0; }
   int buildPairKeys() override;
   int removeLastPairs(uint64_t n) override;
@@ -69,6 +71,7 @@ class StoreIndexFiles : public WordIndexFiles {
   store::RecordFile& stop_;
   bool keysStale_ = false;    // pairs appended since the last key build
   bool addWithKeys_ = false;  // this batch keeps the keys as it goes
+  std::vector<store::MasIdxRecord> batch_;  // records of appendPairs, reused
 };
 
 /// Positions a cursor of `file` in `order` to continue a walk: at the start

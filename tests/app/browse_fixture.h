@@ -20,6 +20,7 @@
 #include "store/catalogue.h"
 #include "store/date_serial.h"
 #include "store/records.h"
+#include "store/sqlite_factory.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 
@@ -34,7 +35,7 @@ inline const int32_t kDay0 = vn::dateSerial(2, 3, 1998);
 struct BrowseArchive {
   TempDir dir;
   RecordingChannel channel;
-  store::Archive archive{channel, store::makeSqliteEngine(), dir.path()};
+  store::Archive archive{channel, store::makeSqliteEngine, dir.path()};
   vn::app::Session session{archive};
   std::unique_ptr<vn::app::MainWindow> frame;
 

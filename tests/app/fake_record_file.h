@@ -94,6 +94,9 @@ class FakeRecordFile : public store::RecordFile {
   }
   int add(const void*, const std::string*) override { return store::err::kDriverError; }
   int append(const void*, const std::string*) override { return store::err::kDriverError; }
+  int appendBatch(const void*, std::size_t, const std::string*, std::size_t*) override {
+    return store::err::kDriverError;
+  }
   int buildKeys() override { return 0; }
   int put(const void*, const std::string*) override { return store::err::kDriverError; }
   int remove() override { return store::err::kDriverError; }

@@ -15,6 +15,7 @@
 #include "store/catalogue.h"
 #include "store/records.h"
 #include "store/settings.h"
+#include "store/sqlite_factory.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 
@@ -109,7 +110,7 @@ struct FindArchive {
 
   TempDir dir;
   RecordingChannel channel;
-  store::Archive archive{channel, store::makeSqliteEngine(), dir.path()};
+  store::Archive archive{channel, store::makeSqliteEngine, dir.path()};
   app::Session session{archive};
   app::WindowRegistry registry;
 };

@@ -18,7 +18,7 @@
 struct FrameArchive {
   vn::test::TempDir dir;
   vn::test::RecordingChannel channel;
-  vn::store::Archive archive{channel, nullptr, dir.path()};
+  vn::store::Archive archive{channel, vn::store::EngineFactory{}, dir.path()};
   vn::app::Session session{archive};
 };
 

@@ -36,6 +36,7 @@
 #include "store/catalogue.h"
 #include "store/records.h"
 #include "store/settings.h"
+#include "store/sqlite_factory.h"
 #include "store/window_layout.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
@@ -60,7 +61,7 @@ struct Installation {
   // A new program run over the same directory.
   void reopen() {
     session.reset();
-    archive = std::make_unique<store::Archive>(channel, store::makeSqliteEngine(), dir.path());
+    archive = std::make_unique<store::Archive>(channel, store::makeSqliteEngine, dir.path());
     session = std::make_unique<Session>(*archive);
   }
   StartupResult start() {

@@ -24,6 +24,7 @@
 #include "store/catalogue.h"
 #include "store/records.h"
 #include "store/settings.h"
+#include "store/sqlite_factory.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 
@@ -38,7 +39,7 @@ constexpr uint8_t kGenericMail2 = 35;  // Unix-style mailboxes
 struct Fixture {
   vn::test::TempDir dir;
   vn::test::RecordingChannel channel;
-  store::Archive archive{channel, store::makeSqliteEngine(), dir.path()};
+  store::Archive archive{channel, store::makeSqliteEngine, dir.path()};
   Session session{archive};
   Fixture() {
     QVERIFY(runStartup(archive, session, [](int, const QString&) { return std::nullopt; }).proceed);

@@ -81,7 +81,7 @@ class TestMessageBrowse : public QObject {
     QFETCH(bool, yes);
     vn::test::TempDir dir;
     QuestionWatch channel;
-    store::Archive archive(channel, store::makeSqliteEngine(), dir.path());
+    store::Archive archive(channel, store::makeSqliteEngine, dir.path());
     Session session(archive);
     QVERIFY(runStartup(archive, session, [](int, const QString&) { return std::nullopt; }).proceed);
     MainWindow frame(&session, &channel);
@@ -444,4 +444,5 @@ class TestMessageBrowse : public QObject {
 };
 
 QTEST_MAIN(TestMessageBrowse)
+#include "store/sqlite_factory.h"
 #include "test_app_message_browse.moc"

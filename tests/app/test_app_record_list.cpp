@@ -10,6 +10,7 @@
 #include "app/record_list_view.h"
 #include "fake_record_file.h"
 #include "store/records.h"
+#include "store/sqlite_factory.h"
 #include "support/temp_dir.h"
 
 using namespace vn::app;

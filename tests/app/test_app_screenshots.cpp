@@ -30,6 +30,7 @@
 #include "store/access.h"
 #include "store/catalogue.h"
 #include "store/records.h"
+#include "store/sqlite_factory.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 
@@ -59,7 +60,7 @@ class TestScreenshots : public QObject {
 
   void frameWithMailDatabase() {
     vn::test::RecordingChannel channel;
-    store::Archive archive(channel, store::makeSqliteEngine(), tmp_ / "archive");
+    store::Archive archive(channel, store::makeSqliteEngine, tmp_ / "archive");
     Session session(archive);
     QVERIFY(runStartup(archive, session, [](int, const QString&) { return std::nullopt; }).proceed);
     for (const char* name : {"comp.lang.c++", "CompuServe Practice Forum"}) {
@@ -98,7 +99,7 @@ class TestScreenshots : public QObject {
 
   void importWizardSteps() {
     vn::test::RecordingChannel channel;
-    store::Archive archive(channel, store::makeSqliteEngine(), tmp_ / "wizard");
+    store::Archive archive(channel, store::makeSqliteEngine, tmp_ / "wizard");
     Session session(archive);
     QVERIFY(runStartup(archive, session, [](int, const QString&) { return std::nullopt; }).proceed);
     store::NewDatabase mail;
@@ -149,7 +150,7 @@ class TestScreenshots : public QObject {
   // mailing-list archive imported into a Mail database.
   void browseFindAndThreadTree() {
     vn::test::RecordingChannel channel;
-    store::Archive archive(channel, store::makeSqliteEngine(), tmp_ / "browse");
+    store::Archive archive(channel, store::makeSqliteEngine, tmp_ / "browse");
     Session session(archive);
     QVERIFY(runStartup(archive, session, [](int, const QString&) { return std::nullopt; }).proceed);
     session.dateFormat = 10;

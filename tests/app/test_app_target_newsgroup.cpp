@@ -11,6 +11,7 @@
 #include "store/access.h"
 #include "store/catalogue.h"
 #include "store/records.h"
+#include "store/sqlite_factory.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 
@@ -24,7 +25,7 @@ struct Installation {
   vn::test::TempDir dir;
   vn::test::RecordingChannel channel;
   std::unique_ptr<store::Archive> archive =
-      std::make_unique<store::Archive>(channel, store::makeSqliteEngine(), dir.path());
+      std::make_unique<store::Archive>(channel, store::makeSqliteEngine, dir.path());
   std::unique_ptr<Session> session = std::make_unique<Session>(*archive);
 
   bool start() {

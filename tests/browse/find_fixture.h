@@ -12,6 +12,7 @@
 #include "store/catalogue.h"
 #include "store/records.h"
 #include "store/settings.h"
+#include "store/sqlite_factory.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 
@@ -19,7 +20,7 @@ namespace vn::browse::test {
 
 struct FindFixture {
   explicit FindFixture(uint8_t kind = store::dbkind::kForum)
-      : archive(user, store::makeSqliteEngine(), dir.path()) {
+      : archive(user, store::makeSqliteEngine, dir.path()) {
     using namespace store;
     startArchive(archive);
     NewDatabase nd;

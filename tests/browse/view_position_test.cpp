@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "store/records.h"
+#include "store/sqlite_factory.h"
 #include "support/temp_dir.h"
 
 namespace vn::browse {

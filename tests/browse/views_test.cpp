@@ -10,6 +10,7 @@
 #include "browse/views.h"
 #include "store/records.h"
 #include "store/schema.h"
+#include "store/sqlite_factory.h"
 #include "support/temp_dir.h"
 
 namespace vn::browse {

@@ -24,7 +24,7 @@ ImportFixture::~ImportFixture() {
 
 void ImportFixture::openArchive() {
   closeArchive();
-  archive_ = std::make_unique<store::Archive>(user, engine(), dir / "data");
+  archive_ = std::make_unique<store::Archive>(user, engine, dir / "data");
   store::startArchive(*archive_);
 }
 

@@ -10,6 +10,7 @@
 #include "import/import_process.h"
 #include "store/archive.h"
 #include "store/records.h"
+#include "store/sqlite_factory.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 #include "table_reader.h"
@@ -26,7 +27,7 @@ class ImportFixture {
 
   /// Opens (again) the archive over the data root, through `engine`.
   void openArchive();
-  std::function<std::unique_ptr<store::Engine>()> engine = [] { return store::makeSqliteEngine(); };
+  store::EngineFactory engine = store::makeSqliteEngine;
   void closeArchive();
   store::Archive& archive() { return *archive_; }
 

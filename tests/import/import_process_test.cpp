@@ -13,6 +13,7 @@
 #include "store/catalogue.h"
 #include "store/date_serial.h"
 #include "store/settings.h"
+#include "store/sqlite_factory.h"
 #include "support/temp_dir.h"
 
 namespace vn::import::test {
@@ -455,7 +456,7 @@ TEST_F(ImportProcessTest, SecondImportOfTheInstallationDoesNotStartWhileOneRuns)
   ASSERT_EQ(first.state(), ImportState::Move);
 
   vn::test::RecordingChannel otherUser;
-  store::Archive other(otherUser, store::makeSqliteEngine(), fx.dir / "data");
+  store::Archive other(otherUser, store::makeSqliteEngine, fx.dir / "data");
   store::startArchive(other);
   ImportProcess second(other, fx.job());
   while (second.step()) {

@@ -17,6 +17,7 @@
 #include "store/catalogue.h"
 #include "store/date_serial.h"
 #include "store/settings.h"
+#include "store/sqlite_factory.h"
 
 namespace vn::import::test {
 namespace {
@@ -144,7 +145,7 @@ TEST(ImportCrash, KilledDuringTheMoveLosesWholeMessagesOnlyAndARerunCompletes) {
       ::close(pipeFd[0]);
       vn::test::RecordingChannel quiet;
       quiet.setUnattended(true);
-      store::Archive a(quiet, store::makeSqliteEngine(), fx.dir / "data");
+      store::Archive a(quiet, store::makeSqliteEngine, fx.dir / "data");
       store::startArchive(a);
       ImportProcess p(a, job);
       bool told = false;
@@ -193,7 +194,7 @@ TEST(ImportControlFile, AnImportWhileAnotherHoldsTheCounterDoesNotStart) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     vn::test::RecordingChannel quiet;
-    store::Archive a(quiet, store::makeSqliteEngine(), fx.dir / "data");
+    store::Archive a(quiet, store::makeSqliteEngine, fx.dir / "data");
     store::startArchive(a);
     const bool taken = store::takeIdCounter(a);
     if (::write(ready[1], taken ? "t" : "f", 1) != 1) ::_exit(1);

@@ -6,6 +6,7 @@
 #include "store/catalogue.h"
 #include "store/records.h"
 #include "store/settings.h"
+#include "store/sqlite_factory.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 
@@ -17,7 +18,7 @@ using store::PersonRecord;
 
 class PersonMailCountsTest : public ::testing::Test {
  protected:
-  PersonMailCountsTest() : a(user, store::makeSqliteEngine(), dir.path()) {
+  PersonMailCountsTest() : a(user, store::makeSqliteEngine, dir.path()) {
     store::startArchive(a);
     store::NewDatabase db;
     db.type = store::dbkind::kMail;

@@ -16,6 +16,7 @@
 #include "store/catalogue.h"
 #include "store/records.h"
 #include "store/settings.h"
+#include "store/sqlite_factory.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 
@@ -58,7 +59,7 @@ TEST(MboxImport, EveryFormatHasAReaderInTheRegistry) {
 TEST(MboxImport, UnixNewsFileIntoAFreshArchive) {
   TempDir dir;
   RecordingChannel user;
-  store::Archive archive(user, store::makeSqliteEngine(), dir / "data");
+  store::Archive archive(user, store::makeSqliteEngine, dir / "data");
   store::startArchive(archive);
   store::NewDatabase mailDb;
   mailDb.type = store::dbkind::kMail;

@@ -25,6 +25,7 @@
 #include "store/date_serial.h"
 #include "store/records.h"
 #include "store/settings.h"
+#include "store/sqlite_factory.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 
@@ -384,7 +385,7 @@ TEST(OutlookFile, DamagedFilesFailOrReadWithoutCrashing) {
 TEST(OutlookImport, PstFolderIntoAFreshArchive) {
   test::TempDir dir;
   test::RecordingChannel user;
-  store::Archive archive(user, store::makeSqliteEngine(), dir / "data");
+  store::Archive archive(user, store::makeSqliteEngine, dir / "data");
   store::startArchive(archive);
   store::NewDatabase mailDb;
   mailDb.type = store::dbkind::kMail;

@@ -13,6 +13,7 @@
 #include "store/archive.h"
 #include "store/records.h"
 #include "store/settings.h"
+#include "store/sqlite_factory.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 
@@ -23,7 +24,7 @@ struct ArchiveUnderTest {
   RecordingChannel channel;
   std::unique_ptr<store::Archive> archive;
   explicit ArchiveUnderTest(const std::string& root, bool start = true)
-      : archive(std::make_unique<store::Archive>(channel, store::makeSqliteEngine(), root)) {
+      : archive(std::make_unique<store::Archive>(channel, store::makeSqliteEngine, root)) {
     if (start) store::startArchive(*archive);
   }
   store::Archive& operator*() { return *archive; }

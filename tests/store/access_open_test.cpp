@@ -6,6 +6,7 @@
 
 #include "store/access.h"
 #include "store/access_fixture.h"
+#include "store/sqlite_factory.h"
 
 namespace vn::store {
 namespace {
@@ -33,6 +34,10 @@ class ScriptedEngine : public Engine {
     *t = "scripted failure";
     return *e == err::kKeysNeedRebuild ? std::move(f) : nullptr;
   }
+  bool exists(const std::string& p) override { return real->exists(p); }
+  int size(const std::string& p, uint64_t* b) override { return real->size(p, b); }
+  int remove(const std::string& p) override { return real->remove(p); }
+  std::size_t maxTransactionFiles() const override { return real->maxTransactionFiles(); }
   int begin(int s, std::span<RecordFile* const> f) override { return real->begin(s, f); }
   int commit() override { return real->commit(); }
   int rollback() override { return real->rollback(); }

@@ -12,6 +12,7 @@
 #include "store/access_fixture.h"
 #include "store/catalogue.h"
 #include "store/date_serial.h"
+#include "store/sqlite_factory.h"
 
 namespace vn::store {
 namespace {
@@ -75,7 +76,7 @@ TEST_F(ArchiveTest, TwoProcessesNeverShareAnIdentifier) {
     if (pids[p] == 0) {
       close(fds[p][0]);
       test::RecordingChannel ch;
-      Archive child(ch, makeSqliteEngine(), dir.path());
+      Archive child(ch, makeSqliteEngine, dir.path());
       konfig(child, konfig_op::kLoadGeneral, 0, nullptr);
       for (int i = 0; i < kEach; ++i) {
         const uint32_t id = nextNr(child);

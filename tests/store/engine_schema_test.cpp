@@ -8,6 +8,7 @@
 
 #include "store/engine.h"
 #include "store/schema.h"
+#include "store/sqlite_factory.h"
 #include "support/temp_dir.h"
 
 namespace vn::store {

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "store/sqlite_factory.h"
+
 namespace vn::test {
 
 namespace {
@@ -35,6 +37,18 @@ class FaultyFile final : public store::RecordFile {
 
   int add(const void* rec, const std::string* memo) override {
     return spend() ? pass(inner_->add(rec, memo)) : full();
+  }
+  // Each record of a batch spends one write, so a batch meets a full disk
+  // part way like single appends do.
+  int appendBatch(const void* recs, std::size_t count, const std::string* memos,
+                  std::size_t* appended) override {
+    if (appended) *appended = 0;
+    const auto* p = static_cast<const std::byte*>(recs);
+    for (std::size_t i = 0; i < count; ++i, p += inner_->desc().recordSize) {
+      if (int rc = append(p, memos ? &memos[i] : nullptr)) return rc;
+      if (appended) *appended = i + 1;
+    }
+    return 0;
   }
   int append(const void* rec, const std::string* memo) override {
     return spend() ? pass(inner_->append(rec, memo)) : full();
@@ -94,6 +108,10 @@ class FaultyEngine final : public store::Engine {
     if (!file) return nullptr;
     return std::make_unique<FaultyFile>(std::move(file), budget_);
   }
+  bool exists(const std::string& path) override { return inner_->exists(path); }
+  int size(const std::string& path, uint64_t* bytes) override { return inner_->size(path, bytes); }
+  int remove(const std::string& path) override { return inner_->remove(path); }
+  std::size_t maxTransactionFiles() const override { return inner_->maxTransactionFiles(); }
   int begin(int timeoutSeconds, std::span<store::RecordFile* const> files) override {
     text_.clear();
     std::vector<store::RecordFile*> inner;

@@ -1,6 +1,7 @@
 // The word index of an archive's current database: options, character
 // tables, catalogue state and a run over records written through the access
 // layer.
+#include "store/sqlite_factory.h"
 #include "wordindex/database_index.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ using namespace vn::store;
 TEST(DatabaseIndex, StateOptionsAndARunOnAnArchive) {
   vn::test::TempDir dir;
   vn::test::RecordingChannel user;
-  Archive a(user, makeSqliteEngine(), dir.path());
+  Archive a(user, makeSqliteEngine, dir.path());
   startArchive(a);
 
   const std::optional<WordIndexOptions> options = loadIndexOptions(a);

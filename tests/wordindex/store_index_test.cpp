@@ -8,6 +8,7 @@
 
 #include "store/engine.h"
 #include "store/records.h"
+#include "store/sqlite_factory.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 #include "wordindex/index_fixup.h"
