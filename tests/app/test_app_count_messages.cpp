@@ -9,6 +9,7 @@
 #include "store/access.h"
 #include "store/catalogue.h"
 #include "store/records.h"
+#include "store/sqlite_factory.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 
@@ -22,7 +23,7 @@ class TestCountMessages : public QObject {
   void countMessagesMendsTheCatalogueCount() {
     vn::test::TempDir dir;
     vn::test::RecordingChannel channel;
-    store::Archive archive(channel, store::makeSqliteEngine(), dir.path());
+    store::Archive archive(channel, store::makeSqliteEngine, dir.path());
     Session session(archive);
     QVERIFY(runStartup(archive, session, [](int, const QString&) { return std::nullopt; }).proceed);
     MainWindow frame(&session, &channel);
