@@ -10,6 +10,7 @@
 
 #include "store/engine_test_files.h"
 #include "store/sqlite_factory.h"
+#include "support/memory_engine.h"
 #include "support/temp_dir.h"
 
 namespace vn::store::test {
@@ -24,6 +25,7 @@ struct NamedFactory {
 
 const NamedFactory kEngines[] = {
     {"Sqlite", makeSqliteEngine},
+    {"Memory", vn::test::memoryEngineFactory()},
 };
 
 class EngineContract : public ::testing::TestWithParam<NamedFactory> {
