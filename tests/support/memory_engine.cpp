@@ -1,7 +1,8 @@
 #include "support/memory_engine.h"
 
+#include "store/fixed_string.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -41,16 +42,6 @@ std::string_view trimmed(const char* p, std::size_t n) {
   return {p, n};
 }
 
-int compareText(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const int x = std::toupper(static_cast<unsigned char>(a[i]));
-    const int y = std::toupper(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 int compareField(const FieldDesc& f, const char* a, const char* b) {
   a += f.offset;
   b += f.offset;
@@ -60,7 +51,7 @@ int compareField(const FieldDesc& f, const char* a, const char* b) {
     case FieldType::Long:
     case FieldType::Date:
     case FieldType::Time: return compareAs<int32_t>(a, b);
-    case FieldType::String: return compareText(trimmed(a, f.width), trimmed(b, f.width));
+    case FieldType::String: return compareNoCase(trimmed(a, f.width), trimmed(b, f.width));
   }
   return 0;
 }
