@@ -248,7 +248,8 @@ class MemoryFile final : public RecordFile {
   int next(void* rec, std::string* memo) override { return step(true, rec, memo); }
   int previous(void* rec, std::string* memo) override { return step(false, rec, memo); }
   int skip(int n) override {
-    for (int i = 0; i < (n < 0 ? -n : n); ++i)
+    const int64_t count = n < 0 ? -int64_t{n} : n;
+    for (int64_t i = 0; i < count; ++i)
       if (int rc = step(n > 0, scratch_.data(), nullptr)) return rc;
     return ok();
   }
