@@ -57,17 +57,6 @@ std::vector<char> bytesOf(const R& r) {
   return v;
 }
 
-// Names compare as the keys do: without letter case.
-int compareNoCase(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const int x = std::toupper(static_cast<unsigned char>(a[i]));
-    const int y = std::toupper(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 template <class T>
 int compareValues(T a, T b) {
   return a < b ? -1 : (a > b ? 1 : 0);

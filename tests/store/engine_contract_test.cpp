@@ -10,6 +10,7 @@
 
 #include "store/engine_test_files.h"
 #include "store/sqlite_factory.h"
+#include "support/memory_engine.h"
 #include "support/temp_dir.h"
 
 namespace vn::store::test {
@@ -24,6 +25,7 @@ struct NamedFactory {
 
 const NamedFactory kEngines[] = {
     {"Sqlite", makeSqliteEngine},
+    {"Memory", vn::test::memoryEngineFactory()},
 };
 
 class EngineContract : public ::testing::TestWithParam<NamedFactory> {
@@ -73,6 +75,57 @@ TEST_P(EngineContract, KeyOrderDescendingComponentsAndInsertionOrderAmongEquals)
   EXPECT_EQ(m.number, 7u);
   ASSERT_EQ(file->next(&m), 0);
   EXPECT_EQ(m.number, 5u);
+}
+
+// String key components ignore letter case; positions, row counts and direct
+// reads work in any order, and a direct read leaves the cursor where it was.
+TEST_P(EngineContract, PositionsCountsAndDirectReadsAcrossOrders) {
+  add({msg(5, "b"), msg(3, "A"), msg(9, "a"), msg(7, "B")});
+  EXPECT_EQ(readAll(kThreadKey), (Numbers{3, 9, 5, 7}));
+
+  Msg m, key = msg(5);
+  ASSERT_EQ(file->get(kIdKey, &key, &m), 0);
+  const Position five = file->position();
+  EXPECT_EQ(file->countBefore(kThreadKey, &m, five), 2u);
+  EXPECT_EQ(file->countBefore(kIdKey, &m, five), 2u);
+  EXPECT_EQ(file->countBefore(kPhysicalOrder, &m, five), 0u);
+
+  ASSERT_EQ(file->setByPosition(kIdKey, five), 0);
+  ASSERT_EQ(file->next(&m), 0);
+  EXPECT_EQ(m.number, 5u);
+  key = msg(9);
+  ASSERT_EQ(file->get(kIdKey, &key, &m), 0);  // the cursor stays after 5
+  ASSERT_EQ(file->next(&m), 0);
+  EXPECT_EQ(m.number, 3u);
+  ASSERT_EQ(file->skip(-2), 0);
+  ASSERT_EQ(file->previous(&m), 0);
+  EXPECT_EQ(m.number, 9u);
+
+  const Msg probe = msg(0, "b");
+  ASSERT_EQ(file->setByKey(kThreadKey, &probe), 0);
+  ASSERT_EQ(file->next(&m), 0);
+  EXPECT_EQ(m.number, 5u);
+}
+
+// Keys left stale by a bulk load are reported when the file is opened again,
+// by this engine or another one of the same backend, and the open file can
+// rebuild them.
+TEST_P(EngineContract, StaleKeysSurviveReopenAndAreRebuilt) {
+  const Msg m = msg(1);
+  ASSERT_EQ(file->append(&m), 0);
+  file.reset();
+
+  auto other = GetParam().make();
+  int error = 0;
+  std::string text;
+  file = other->open(kMsgFile, path(), Access::ReadWrite, Sharing::Shared, &error, &text);
+  ASSERT_TRUE(file) << text;
+  EXPECT_EQ(error, err::kKeysNeedRebuild);
+  ASSERT_EQ(file->buildKeys(), 0) << file->errorText();
+  EXPECT_EQ(readAll(kIdKey), (Numbers{1}));
+
+  EXPECT_FALSE(engine->open(kTextFile, path(), Access::ReadOnly, Sharing::Shared, &error, &text));
+  EXPECT_EQ(error, err::kLayoutDiffers);
 }
 
 TEST_P(EngineContract, AddPutRemoveKeepUniqueKeys) {
