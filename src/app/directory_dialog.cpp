@@ -14,6 +14,7 @@
 
 #include "import/file_selection.h"
 #include "store/user_channel.h"
+#include "store/wildcard.h"
 
 namespace vn::app {
 
@@ -48,7 +49,7 @@ class MaskFilter : public QSortFilterProxyModel {
     }
     const QString name = fs->fileName(i);
     for (const QString& m : masks_)
-      if (import::matchMask(m.toLatin1().toStdString(), name.toLatin1().toStdString())) return true;
+      if (store::wildcardMatch(m.toLatin1().toStdString(), name.toLatin1().toStdString())) return true;
     return false;
   }
 

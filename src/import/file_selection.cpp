@@ -1,7 +1,6 @@
 #include "import/file_selection.h"
 
 #include <dirent.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "import/text_util.h"
+#include "store/wildcard.h"
 
 namespace vn::import {
 
@@ -37,21 +37,6 @@ std::string joinList(const std::vector<std::string>& entries, bool outlook) {
     out += e;
   }
   return out;
-}
-
-bool matchMask(std::string_view mask, std::string_view name) {
-  std::string m(trim(mask));
-  std::string n(name);
-  if (m.size() >= 2 && m.compare(m.size() - 2, 2, "*.") == 0) {
-    // Names without an extension only: a "." before the last character excludes.
-    const std::size_t dot = n.find('.');
-    if (dot != std::string::npos && dot + 1 < n.size()) return false;
-    if (!n.empty() && n.back() == '.') n.pop_back();
-    m.pop_back();
-  } else if (m == "*.*") {
-    return true;  // every name, with or without an extension
-  }
-  return fnmatch(m.c_str(), n.c_str(), FNM_CASEFOLD) == 0;
 }
 
 std::string joinPath(std::string_view dir, std::string_view name) {
@@ -96,7 +81,8 @@ std::vector<std::string> listNames(const std::string& dir) {
 std::vector<SourceFile> collectDirectoryFiles(const std::string& dir, const std::vector<std::string>& masks) {
   std::vector<SourceFile> files;
   for (const std::string& name : listNames(dir)) {
-    if (!std::any_of(masks.begin(), masks.end(), [&](const std::string& m) { return matchMask(m, name); }))
+    if (!std::any_of(masks.begin(), masks.end(),
+                     [&](const std::string& m) { return store::wildcardMatch(m, name); }))
       continue;
     SourceFile f{joinPath(dir, name), 0};
     struct stat st {};

@@ -4,9 +4,8 @@
 // files with their sizes.
 //
 // Masks are the Windows-style wildcards the import definitions store
-// ("*.MSG", "FCABINET.DAT", "*."), matched case-insensitively because files
-// written on Windows keep their case. "*." matches only names without an
-// extension. Directory names keep their case on disk.
+// ("*.MSG", "FCABINET.DAT", "*."), matched by store::wildcardMatch (see
+// store/wildcard.h for the rules). Directory names keep their case on disk.
 
 #include <cstdint>
 #include <string>
@@ -25,9 +24,6 @@ std::vector<std::string> splitList(std::string_view list, bool outlook = false, 
 
 /// Joins entries with ";" (with "##" when `outlook`).
 std::string joinList(const std::vector<std::string>& entries, bool outlook = false);
-
-/// True when `name` (a file name without directory) matches `mask`.
-bool matchMask(std::string_view mask, std::string_view name);
 
 /// dir + "/" + name, without doubling the separator at a root directory.
 std::string joinPath(std::string_view dir, std::string_view name);

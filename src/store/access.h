@@ -129,7 +129,8 @@ enum class DosOp { RemoveFile = 3, RemoveMatching = 4, FileExists = 5 };
 
 /// RemoveFile: removes `path` (a missing file counts as success).
 /// RemoveMatching: removes every file of directory `path` whose name matches
-/// `mask` (wildcards * and ?, letter case ignored; masks may be joined by ";").
+/// `mask` (store::wildcardMatch: "*.*" is every name, "*." names without an
+/// extension, letter case ignored; masks may be joined by ";").
 /// FileExists: true when `path` names an existing file. Failures are reported
 /// through the channel and give false.
 bool dosFunc(Archive& a, DosOp op, const std::string& path, const std::string& mask = {});
@@ -137,9 +138,6 @@ bool dosFunc(Archive& a, DosOp op, const std::string& path, const std::string& m
 /// The total size in bytes of the files (not directories) that `pathOrMask`
 /// names: a file, or a directory and a file-name mask ("dir/*.TPS").
 uint64_t getFSize(const std::string& pathOrMask);
-
-/// True when `name` matches the wildcard `mask` (* and ?), letter case ignored.
-bool wildcardMatch(const std::string& mask, const std::string& name);
 
 // --- stopwatch ----------------------------------------------------------------
 

@@ -1,46 +1,23 @@
-// File-system helpers of the access layer: existPath, dosFunc, getFSize and
-// the wildcard match they share.
+// File-system helpers of the access layer: existPath, dosFunc and getFSize.
+// Their masks go through the shared wildcard matcher (store/wildcard.h).
 //
 // existPath tests a directory with std::filesystem instead of making it the
 // current directory: the current directory belongs to the whole process and
 // would be changed under every other thread.
 
-#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "store/access.h"
+#include "store/wildcard.h"
 
 namespace vn::store {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool matchOne(const char* m, const char* n) {
-  // Iterative match with backtracking to the last '*'.
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  while (*n) {
-    if (*m == '*') {
-      star = m++;
-      resume = n;
-    } else if (*m == '?' ||
-               std::tolower(static_cast<unsigned char>(*m)) == std::tolower(static_cast<unsigned char>(*n))) {
-      ++m;
-      ++n;
-    } else if (star) {
-      m = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (*m == '*') ++m;
-  return *m == '\0';
-}
 
 bool hasWildcard(const std::string& s) {
   return s.find_first_of("*?") != std::string::npos;
@@ -59,19 +36,6 @@ void splitPath(const std::string& path, std::string* dir, std::string* name) {
 }
 
 }  // namespace
-
-bool wildcardMatch(const std::string& mask, const std::string& name) {
-  std::size_t start = 0;
-  for (;;) {
-    const auto end = mask.find(';', start);
-    std::string one = mask.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    while (!one.empty() && one.back() == ' ') one.pop_back();
-    while (!one.empty() && one.front() == ' ') one.erase(0, 1);
-    if (!one.empty() && matchOne(one.c_str(), name.c_str())) return true;
-    if (end == std::string::npos) return false;
-    start = end + 1;
-  }
-}
 
 int existPath(Archive& a, int mode, const std::string& path, const std::string& extra, bool silent) {
   if (path.empty() || path.front() != '/') return 0;

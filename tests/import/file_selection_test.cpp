@@ -26,27 +26,6 @@ TEST(SplitList, MasksFilesAndOutlookFolders) {
   EXPECT_EQ(joinList({"Sent", "Inbox"}, true), "Sent##Inbox");
 }
 
-TEST(MatchMask, WindowsWildcardsIgnoringCase) {
-  struct {
-    const char* mask;
-    const char* name;
-    bool match;
-  } cases[] = {
-      {"*.MSG", "forum.msg", true},
-      {"*.MSG", "forum.msgx", false},
-      {"*.*", "README", true},
-      {"*.*", "a.b.c", true},
-      {"*.", "README", true},
-      {"*.", "readme.txt", false},
-      {"*.", "trailing.", true},
-      {"*.", ".profile", false},
-      {"FCABINET.DAT", "fcabinet.dat", true},
-      {"RECV.DBF", "HRECV.DBF", false},
-      {"?.ATO", "A.ato", true},
-  };
-  for (const auto& c : cases) EXPECT_EQ(matchMask(c.mask, c.name), c.match) << c.mask << " " << c.name;
-}
-
 TEST(JoinPath, RootGetsNoDoubledSeparator) {
   EXPECT_EQ(joinPath("/", "x.msg"), "/x.msg");
   EXPECT_EQ(joinPath("/data/in", "x.msg"), "/data/in/x.msg");

@@ -52,38 +52,25 @@ TEST_F(ArchiveTest, ExistPathOfFileUsesTheFilesDirectory) {
 TEST_F(ArchiveTest, DosFuncRemovesAndFinds) {
   const std::string d = dir / "files";
   fs::create_directories(d);
-  for (const char* n : {"a.MSG", "b.msg", "c.PRG", "keep.txt"}) test::writeFile(d + "/" + n, "12345");
+  for (const char* n : {"a.MSG", "b.msg", "c.PRG", "keep.txt", "NOEXT"})
+    test::writeFile(d + "/" + n, "12345");
   EXPECT_TRUE(dosFunc(a, DosOp::FileExists, d + "/*.msg"));
   EXPECT_FALSE(dosFunc(a, DosOp::FileExists, d + "/*.doc"));
   EXPECT_EQ(getFSize(d + "/*.MSG;*.prg"), 15u);
-  EXPECT_EQ(getFSize(d), 20u);
+  EXPECT_EQ(getFSize(d + "/*."), 5u) << "only the name without an extension";
+  EXPECT_EQ(getFSize(d + "/*.*"), 25u);
+  EXPECT_EQ(getFSize(d), 25u);
   EXPECT_EQ(getFSize(d + "/keep.txt"), 5u);
 
   EXPECT_TRUE(dosFunc(a, DosOp::RemoveMatching, d, "*.MSG;*.PRG"));
   EXPECT_FALSE(fs::exists(d + "/b.msg"));
   EXPECT_TRUE(fs::exists(d + "/keep.txt"));
+  EXPECT_TRUE(dosFunc(a, DosOp::RemoveMatching, d, "*."));
+  EXPECT_FALSE(fs::exists(d + "/NOEXT"));
+  EXPECT_TRUE(fs::exists(d + "/keep.txt")) << "\"*.\" leaves names with an extension";
   EXPECT_TRUE(dosFunc(a, DosOp::RemoveFile, d + "/keep.txt"));
   EXPECT_TRUE(dosFunc(a, DosOp::RemoveFile, d + "/keep.txt")) << "a missing file counts as removed";
   EXPECT_TRUE(channel.entries.empty()) << channel.dump();
-}
-
-TEST(Wildcard, MatchesCaseInsensitively) {
-  struct Case {
-    const char* mask;
-    const char* name;
-    bool match;
-  } cases[] = {
-      {"*.MSG", "inbox.msg", true},
-      {"*.MSG;*.PRG", "x.prg", true},
-      {"?.txt", "a.txt", true},
-      {"?.txt", "ab.txt", false},
-      {"*", "", true},
-      {"a*b*c", "aXbYc", true},
-      {"a*b*c", "aXbY", false},
-      {"*.MSG", "msg", false},
-      {"", "x", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(wildcardMatch(c.mask, c.name), c.match) << c.mask << " " << c.name;
 }
 
 TEST(StopWatchTest, CountsAcrossMidnightAndDays) {
