@@ -236,6 +236,19 @@ TEST(TheBatReader, MessagesFollowTheirHeaders) {
   EXPECT_EQ(c.messages[1].record.date, dateSerial(4, 3, 2005));
 }
 
+TEST(TheBatReader, QuotedPrintableIsDecodedOnceAndOnlyWhereDeclared) {
+  const std::string qp =
+      "From: Ann <ann@example.org>\r\nTo: me@example.com\r\nSubject: Sums=\r\n"
+      "Date: 4 Mar 2005 08:00:00\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+      "a =3D41 and soft=\r\nbreak\r\n";
+  const std::string file = TheBatFileHeader() + TheBatMessage(qp) + TheBatMessage(Mail("Plain", "x =3D41\r\n"));
+  const auto c = ReadBytes("TheBat", file);
+  ASSERT_EQ(Subjects(c), (std::vector<std::string>{"Sums=", "Plain"}));
+  EXPECT_EQ(c.messages[0].record.date, dateSerial(4, 3, 2005));  // the header after "Sums=" was not swallowed
+  EXPECT_EQ(c.messages[0].text, "a =41 and softbreak\r\n");
+  EXPECT_EQ(c.messages[1].text, "x =3D41\r\n");
+}
+
 TEST(TheBatReader, DamagedFiles) {
   const std::string one = TheBatMessage(Mail("One"));
   const std::string two = TheBatMessage(Mail("Two"));

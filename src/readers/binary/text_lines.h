@@ -2,9 +2,9 @@
 // Cutting a message text held in memory into the line list, with the line
 // rules of the mbox-family readers (the scan machine of readers/scan does the
 // same for texts read straight from a file): lines end at CR LF or LF, a line
-// longer than 400 characters continues in further entries, "=" or "=20"
-// before a line end is a soft line break, and "=XY" goes through
-// DecodeQpChar, except right after "?" or another "=".
+// longer than 400 characters continues in further entries, and the bytes are
+// kept as written. Quoted-printable escapes and soft breaks are decoded later,
+// with the body, and only where the message declares that encoding.
 //
 // The binary stores rebuild each message in memory first (from a chain of
 // blocks, or from a length-delimited record), so they cut it here.
@@ -16,7 +16,8 @@
 namespace vn::readers::binary {
 
 /// Appends the lines of `text` to `out`. A last line without a line end is
-/// added too. At most `maxEntries` entries are added: the stored text is cut
+/// added too. Lines stop being added once `maxEntries` entries (give or take
+/// the entries of the last line) were added: the stored text is cut
 /// at 64,000 bytes, which even empty lines (two bytes each) fill with 32,000
 /// entries, so the default keeps every line that can reach the archive while
 /// a message of nothing but line ends cannot make the list huge.
