@@ -22,9 +22,9 @@
 #include "browse/view_position.h"
 #include "browse/views.h"
 #include "process_usage.h"
-#include "store/engine.h"
-#include "store/records.h"
-#include "store/sqlite_factory.h"
+#include "store/engine/engine.h"
+#include "store/schema/records.h"
+#include "store/sqlite/sqlite_factory.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "browse/text_search.h"
 #include "browse/thread_tree.h"
 #include "process_usage.h"
-#include "store/engine.h"
-#include "store/records.h"
-#include "store/schema.h"
-#include "store/sqlite_factory.h"
+#include "store/engine/engine.h"
+#include "store/schema/records.h"
+#include "store/schema/schema.h"
+#include "store/sqlite/sqlite_factory.h"
 
 using namespace vn;
 using namespace vn::store;

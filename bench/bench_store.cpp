@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "store/engine.h"
-#include "store/fixed_string.h"
-#include "store/sqlite_factory.h"
+#include "store/engine/engine.h"
+#include "base/fixed_string.h"
+#include "store/sqlite/sqlite_factory.h"
 
 namespace {
 

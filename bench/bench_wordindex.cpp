@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "process_usage.h"
-#include "store/access.h"
-#include "store/catalogue.h"
-#include "store/records.h"
-#include "store/settings.h"
-#include "store/sqlite_factory.h"
-#include "store/user_channel.h"
+#include "store/access/access.h"
+#include "store/catalogue/catalogue.h"
+#include "store/schema/records.h"
+#include "store/settings/settings.h"
+#include "store/sqlite/sqlite_factory.h"
+#include "base/user_channel.h"
 #include "wordindex/database_index.h"
 #include "wordindex/indexer.h"
 #include "wordindex/memory_index_files.h"

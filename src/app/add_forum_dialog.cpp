@@ -1,7 +1,7 @@
 #include "app/add_forum_dialog.h"
 
-#include "store/catalogue.h"
-#include "store/records.h"
+#include "store/catalogue/catalogue.h"
+#include "store/schema/records.h"
 
 namespace vn::app {
 

@@ -1,7 +1,7 @@
 #include "app/browse_names.h"
 
 #include "app/record_text.h"
-#include "store/records.h"
+#include "store/schema/records.h"
 
 namespace vn::app {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "store/engine.h"
+#include "store/engine/engine.h"
 
 namespace vn::app {
 

@@ -27,10 +27,10 @@
 #include "app/text_pane.h"
 #include "browse/text_pages.h"
 #include "browse/view_position.h"
-#include "store/access.h"
-#include "store/date_serial.h"
-#include "store/records.h"
-#include "store/settings.h"
+#include "store/access/access.h"
+#include "base/date_serial.h"
+#include "store/schema/records.h"
+#include "store/settings/settings.h"
 
 // Resources of a static library must be registered by name, outside any
 // namespace.

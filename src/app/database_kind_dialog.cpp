@@ -8,8 +8,8 @@
 #include "app/record_list_model.h"
 #include "app/record_list_view.h"
 #include "app/session.h"
-#include "store/access.h"
-#include "store/records.h"
+#include "store/access/access.h"
+#include "store/schema/records.h"
 
 namespace vn::app {
 

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "store/archive.h"
+#include "store/access/archive.h"
 
 namespace vn::app {
 

@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <string>
 
-#include "store/archive.h"
+#include "store/access/archive.h"
 
 class QLineEdit;
 

@@ -10,9 +10,9 @@
 #include "app/database_selection_window.h"
 #include "app/numbered_event.h"
 #include "app/session.h"
-#include "store/access.h"
-#include "store/catalogue.h"
-#include "store/records.h"
+#include "store/access/access.h"
+#include "store/catalogue/catalogue.h"
+#include "store/schema/records.h"
 
 namespace vn::app {
 

@@ -4,7 +4,7 @@
 // indexed, and the switch of automatic word indexing by the Task Manager.
 
 #include "app/thread_window.h"
-#include "store/archive.h"
+#include "store/access/archive.h"
 
 class QLabel;
 class QLineEdit;

@@ -18,9 +18,9 @@
 #include "app/record_list_view.h"
 #include "app/session.h"
 #include "app/target_newsgroup_dialog.h"
-#include "store/access.h"
-#include "store/catalogue.h"
-#include "store/settings.h"
+#include "store/access/access.h"
+#include "store/catalogue/catalogue.h"
+#include "store/settings/settings.h"
 
 namespace vn::app {
 

@@ -6,7 +6,7 @@
 // database and renames it.
 
 #include "app/thread_window.h"
-#include "store/records.h"
+#include "store/schema/records.h"
 
 class QLabel;
 class QRadioButton;

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 #include "import/file_selection.h"
-#include "store/user_channel.h"
-#include "store/wildcard.h"
+#include "base/user_channel.h"
+#include "base/wildcard.h"
 
 namespace vn::app {
 

@@ -19,10 +19,10 @@
 
 #include "app/numbered_event.h"
 #include "app/record_text.h"
-#include "store/date_serial.h"
-#include "store/records.h"
-#include "store/settings.h"
-#include "store/user_channel.h"
+#include "base/date_serial.h"
+#include "store/schema/records.h"
+#include "store/settings/settings.h"
+#include "base/user_channel.h"
 
 namespace vn::app {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/session.h"
-#include "store/records.h"
+#include "store/schema/records.h"
 
 namespace vn::app {
 

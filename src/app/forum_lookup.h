@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "store/catalogue.h"
+#include "store/catalogue/catalogue.h"
 
 namespace vn::app {
 

@@ -13,7 +13,7 @@
 
 #include "app/numbered_event.h"
 #include "app/session.h"
-#include "store/catalogue.h"
+#include "store/catalogue/catalogue.h"
 
 namespace vn::app {
 

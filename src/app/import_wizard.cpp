@@ -32,10 +32,10 @@
 #include "import/file_selection.h"
 #include "import/formats.h"
 #include "import/reader.h"
-#include "store/catalogue.h"
-#include "store/records.h"
-#include "store/settings.h"
-#include "store/user_channel.h"
+#include "store/catalogue/catalogue.h"
+#include "store/schema/records.h"
+#include "store/settings/settings.h"
+#include "base/user_channel.h"
 
 namespace vn::app {
 

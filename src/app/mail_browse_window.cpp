@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/session.h"
-#include "store/access.h"
-#include "store/records.h"
+#include "store/access/access.h"
+#include "store/schema/records.h"
 
 namespace vn::app {
 

@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "app/session.h"
-#include "store/access.h"
-#include "store/catalogue.h"
-#include "store/records.h"
+#include "store/access/access.h"
+#include "store/catalogue/catalogue.h"
+#include "store/schema/records.h"
 
 namespace vn::app {
 

@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <array>
 
-#include "store/archive.h"
+#include "store/access/archive.h"
 
 class QLabel;
 class QLineEdit;

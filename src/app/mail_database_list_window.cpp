@@ -9,10 +9,10 @@
 #include "app/record_list_model.h"
 #include "app/record_list_view.h"
 #include "app/session.h"
-#include "store/access.h"
-#include "store/catalogue.h"
-#include "store/records.h"
-#include "store/settings.h"
+#include "store/access/access.h"
+#include "store/catalogue/catalogue.h"
+#include "store/schema/records.h"
+#include "store/settings/settings.h"
 
 namespace vn::app {
 

@@ -18,7 +18,7 @@
 #include "app/numbered_event.h"
 #include "app/session.h"
 #include "app/startup.h"
-#include "store/sqlite_factory.h"
+#include "store/sqlite/sqlite_factory.h"
 
 int main(int argc, char** argv) {
   // --help and --version answer before any window (or display) is needed.

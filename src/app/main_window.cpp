@@ -30,10 +30,10 @@
 #include "app/start_page.h"
 #include "app/thread_window.h"
 #include "app/window_places.h"
-#include "store/archive_check.h"
-#include "store/catalogue.h"
-#include "store/settings.h"
-#include "store/user_channel.h"
+#include "store/access/archive_check.h"
+#include "store/catalogue/catalogue.h"
+#include "store/settings/settings.h"
+#include "base/user_channel.h"
 
 // Resources of a static library must be registered by name, outside any
 // namespace.

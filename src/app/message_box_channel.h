@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "store/user_channel.h"
+#include "base/user_channel.h"
 
 namespace vn::app {
 

@@ -9,8 +9,8 @@
 #include "app/main_window.h"
 #include "app/numbered_event.h"
 #include "app/session.h"
-#include "store/catalogue.h"
-#include "store/records.h"
+#include "store/catalogue/catalogue.h"
+#include "store/schema/records.h"
 
 namespace vn::app {
 

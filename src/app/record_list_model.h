@@ -26,7 +26,7 @@
 #include <list>
 #include <vector>
 
-#include "store/engine.h"
+#include "store/engine/engine.h"
 
 namespace vn::app {
 

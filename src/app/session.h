@@ -9,7 +9,7 @@
 
 #include "app/record_text.h"
 #include "browse/view_context.h"
-#include "store/archive.h"
+#include "store/access/archive.h"
 
 namespace vn::app {
 

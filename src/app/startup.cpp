@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/session.h"
-#include "store/access.h"
-#include "store/catalogue.h"
-#include "store/settings.h"
-#include "store/window_layout.h"
+#include "store/access/access.h"
+#include "store/catalogue/catalogue.h"
+#include "store/settings/settings.h"
+#include "store/settings/window_layout.h"
 
 namespace vn::app {
 

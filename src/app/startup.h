@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "store/archive.h"
+#include "store/access/archive.h"
 
 namespace vn::app {
 

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 
 #include "app/record_text.h"
-#include "store/catalogue.h"
+#include "store/catalogue/catalogue.h"
 
 namespace vn::app {
 

@@ -8,8 +8,8 @@
 
 #include "app/numbered_event.h"
 #include "app/record_text.h"
-#include "store/records.h"
-#include "store/settings.h"
+#include "store/schema/records.h"
+#include "store/settings/settings.h"
 
 static void initIconResources() {
   Q_INIT_RESOURCE(icons);

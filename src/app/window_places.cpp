@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "app/session.h"
-#include "store/window_layout.h"
+#include "store/settings/window_layout.h"
 
 namespace vn::app {
 

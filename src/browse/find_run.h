@@ -18,8 +18,8 @@
 #include "browse/text_search.h"
 #include "browse/view_context.h"
 #include "browse/views.h"
-#include "store/engine.h"
-#include "store/records.h"
+#include "store/engine/engine.h"
+#include "store/schema/records.h"
 
 namespace vn::browse {
 

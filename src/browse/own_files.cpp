@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "store/schema.h"
+#include "store/schema/schema.h"
 
 namespace vn::browse {
 

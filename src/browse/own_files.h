@@ -9,8 +9,8 @@
 #include <map>
 #include <memory>
 
-#include "store/archive.h"
-#include "store/engine.h"
+#include "store/access/archive.h"
+#include "store/engine/engine.h"
 
 namespace vn::browse {
 

@@ -1,8 +1,8 @@
 #include "browse/status_marks.h"
 
-#include "store/access.h"
-#include "store/catalogue.h"
-#include "store/records.h"
+#include "store/access/access.h"
+#include "store/catalogue/catalogue.h"
+#include "store/schema/records.h"
 
 namespace vn::browse {
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "store/archive.h"
+#include "store/access/archive.h"
 
 namespace vn::browse {
 

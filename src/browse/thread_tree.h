@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "store/engine.h"
-#include "store/records.h"
+#include "store/engine/engine.h"
+#include "store/schema/records.h"
 
 namespace vn::browse {
 

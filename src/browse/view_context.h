@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "store/records.h"
+#include "store/schema/records.h"
 
 namespace vn::browse {
 

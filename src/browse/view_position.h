@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "store/engine.h"
+#include "store/engine/engine.h"
 
 namespace vn::browse {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "browse/view_context.h"
-#include "store/engine.h"
+#include "store/engine/engine.h"
 
 namespace vn::browse {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "store/settings.h"
-#include "store/sqlite_factory.h"
+#include "store/settings/settings.h"
+#include "store/sqlite/sqlite_factory.h"
 
 namespace vn::cli {
 

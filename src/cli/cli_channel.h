@@ -10,9 +10,9 @@
 #include <string>
 
 #include "cli/command.h"
-#include "store/archive.h"
-#include "store/catalogue.h"
-#include "store/user_channel.h"
+#include "store/access/archive.h"
+#include "store/catalogue/catalogue.h"
+#include "base/user_channel.h"
 
 namespace vn::cli {
 

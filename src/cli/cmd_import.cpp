@@ -24,11 +24,11 @@
 #include "import/import_process.h"
 #include "import/reader.h"
 #include "readers/outlook/pff_client.h"
-#include "store/access.h"
-#include "store/archive.h"
-#include "store/catalogue.h"
-#include "store/records.h"
-#include "store/settings.h"
+#include "store/access/access.h"
+#include "store/access/archive.h"
+#include "store/catalogue/catalogue.h"
+#include "store/schema/records.h"
+#include "store/settings/settings.h"
 
 namespace vn::cli {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "cli/cli_channel.h"
-#include "store/archive_check.h"
+#include "store/access/archive_check.h"
 
 namespace vn::cli {
 namespace {

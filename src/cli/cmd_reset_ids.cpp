@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "cli/cli_channel.h"
-#include "store/catalogue.h"
+#include "store/catalogue/catalogue.h"
 
 namespace vn::cli {
 

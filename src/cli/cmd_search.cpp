@@ -9,9 +9,9 @@
 
 #include "cli/cli_channel.h"
 #include "cli/command.h"
-#include "store/archive.h"
-#include "store/catalogue.h"
-#include "store/settings.h"
+#include "store/access/archive.h"
+#include "store/catalogue/catalogue.h"
+#include "store/settings/settings.h"
 #include "wordindex/database_index.h"
 #include "wordindex/index_fixup.h"
 #include "wordindex/query_words.h"

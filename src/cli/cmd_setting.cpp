@@ -6,8 +6,8 @@
 #include <initializer_list>
 
 #include "cli/cli_channel.h"
-#include "store/access.h"
-#include "store/settings.h"
+#include "store/access/access.h"
+#include "store/settings/settings.h"
 
 namespace vn::cli {
 

@@ -5,10 +5,10 @@
 
 #include "import/file_selection.h"
 #include "import/formats.h"
-#include "store/access.h"
-#include "store/archive.h"
-#include "store/catalogue.h"
-#include "store/records.h"
+#include "store/access/access.h"
+#include "store/access/archive.h"
+#include "store/catalogue/catalogue.h"
+#include "store/schema/records.h"
 
 namespace vn::import {
 

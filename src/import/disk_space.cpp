@@ -3,7 +3,7 @@
 #include <sys/statvfs.h>
 
 #include "import/text_util.h"
-#include "store/user_channel.h"
+#include "base/user_channel.h"
 
 namespace vn::import {
 

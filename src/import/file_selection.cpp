@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "import/text_util.h"
-#include "store/wildcard.h"
+#include "base/wildcard.h"
 
 namespace vn::import {
 

@@ -2,7 +2,7 @@
 
 #include "import/file_selection.h"
 #include "import/formats.h"
-#include "store/user_channel.h"
+#include "base/user_channel.h"
 
 namespace vn::import {
 

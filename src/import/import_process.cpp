@@ -15,11 +15,11 @@
 #include "import/reader.h"
 #include "import/target_mover.h"
 #include "readers/outlook/outlook_reader.h"
-#include "store/access.h"
-#include "store/archive.h"
-#include "store/date_serial.h"
-#include "store/records.h"
-#include "store/settings.h"
+#include "store/access/access.h"
+#include "store/access/archive.h"
+#include "base/date_serial.h"
+#include "store/schema/records.h"
+#include "store/settings/settings.h"
 
 namespace vn::import {
 

@@ -7,11 +7,11 @@
 #include <algorithm>
 
 #include "import/text_util.h"
-#include "store/access.h"
-#include "store/archive.h"
-#include "store/catalogue.h"
-#include "store/records.h"
-#include "store/settings.h"
+#include "store/access/access.h"
+#include "store/access/archive.h"
+#include "store/catalogue/catalogue.h"
+#include "store/schema/records.h"
+#include "store/settings/settings.h"
 
 namespace vn::import {
 

@@ -8,9 +8,9 @@
 #include "import/text_util.h"
 #include "readers/decode/cis_address.h"
 #include "readers/decode/encoded_word.h"
-#include "store/access.h"
-#include "store/archive.h"
-#include "store/catalogue.h"
+#include "store/access/access.h"
+#include "store/access/archive.h"
+#include "store/catalogue/catalogue.h"
 
 namespace vn::import {
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string_view>
 
-#include "store/records.h"
+#include "store/schema/records.h"
 
 namespace vn::import {
 namespace {

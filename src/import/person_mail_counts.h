@@ -1,7 +1,7 @@
 #pragma once
 // CFromToMail: recounts the mails of one person of a Mail database.
 
-#include "store/archive.h"
+#include "store/access/archive.h"
 
 namespace vn::import {
 

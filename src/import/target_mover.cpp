@@ -6,10 +6,10 @@
 
 #include "import/text_util.h"
 #include "readers/decode/owner_match.h"
-#include "store/access.h"
-#include "store/archive.h"
-#include "store/catalogue.h"
-#include "store/date_serial.h"
+#include "store/access/access.h"
+#include "store/access/archive.h"
+#include "store/catalogue/catalogue.h"
+#include "base/date_serial.h"
 
 namespace vn::import {
 

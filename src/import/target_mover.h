@@ -24,7 +24,7 @@
 #include "import/move_rules.h"
 #include "import/target_list.h"
 #include "readers/reader_context.h"
-#include "store/records.h"
+#include "store/schema/records.h"
 
 namespace vn::store {
 class Archive;

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/fixed_string.h"
+#include "base/fixed_string.h"
 
 namespace vn {
 namespace store {

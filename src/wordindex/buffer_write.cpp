@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "store/engine.h"
+#include "store/engine/engine.h"
 
 namespace vn::wordindex {
 

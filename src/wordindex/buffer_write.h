@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "store/user_channel.h"
+#include "base/user_channel.h"
 #include "wordindex/index_buffers.h"
 #include "wordindex/index_files.h"
 

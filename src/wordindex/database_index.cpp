@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "store/access.h"
-#include "store/lock_file.h"
-#include "store/records.h"
-#include "store/settings.h"
+#include "store/access/access.h"
+#include "store/access/lock_file.h"
+#include "store/schema/records.h"
+#include "store/settings/settings.h"
 
 namespace vn::wordindex {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "store/archive.h"
+#include "store/access/archive.h"
 #include "wordindex/char_tables.h"
 #include "wordindex/options.h"
 #include "wordindex/store_index_files.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "store/engine.h"
+#include "store/engine/engine.h"
 #include "wordindex/lexer.h"
 #include "wordindex/message_text.h"
 

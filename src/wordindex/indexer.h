@@ -19,7 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "store/user_channel.h"
+#include "base/user_channel.h"
 #include "wordindex/buffer_write.h"
 #include "wordindex/char_tables.h"
 #include "wordindex/index_buffers.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "store/engine.h"
+#include "store/engine/engine.h"
 
 namespace vn::wordindex {
 

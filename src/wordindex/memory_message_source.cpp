@@ -1,6 +1,6 @@
 #include "wordindex/memory_message_source.h"
 
-#include "store/engine.h"
+#include "store/engine/engine.h"
 
 namespace vn::wordindex {
 

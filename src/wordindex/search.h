@@ -16,7 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "store/user_channel.h"
+#include "base/user_channel.h"
 #include "wordindex/char_tables.h"
 #include "wordindex/index_files.h"
 #include "wordindex/message_source.h"

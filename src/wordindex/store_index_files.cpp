@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "store/records.h"
+#include "store/schema/records.h"
 
 namespace vn::wordindex {
 

@@ -12,8 +12,8 @@
 // words, 500 deletions) keep nothing to do: a durable commit costs a disk
 // sync, and a partial write is of no use to anyone.
 
-#include "store/engine.h"
-#include "store/records.h"
+#include "store/engine/engine.h"
+#include "store/schema/records.h"
 #include "wordindex/index_files.h"
 
 namespace vn::wordindex {

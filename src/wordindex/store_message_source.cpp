@@ -1,6 +1,6 @@
 #include "wordindex/store_message_source.h"
 
-#include "store/records.h"
+#include "store/schema/records.h"
 #include "wordindex/store_index_files.h"
 
 namespace vn::wordindex {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "store/engine.h"
+#include "store/engine/engine.h"
 #include "wordindex/message_source.h"
 
 namespace vn::wordindex {

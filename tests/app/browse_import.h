@@ -7,9 +7,9 @@
 
 #include "import/import_job.h"
 #include "import/import_process.h"
-#include "store/archive.h"
-#include "store/catalogue.h"
-#include "store/settings.h"
+#include "store/access/archive.h"
+#include "store/catalogue/catalogue.h"
+#include "store/settings/settings.h"
 
 namespace vn::test {
 

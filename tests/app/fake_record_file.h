@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "store/engine.h"
+#include "store/engine/engine.h"
 
 namespace vn::test {
 

@@ -14,7 +14,7 @@
 #include "app/main_window.h"
 #include "app/thread_tree_window.h"
 #include "find_archive_fixture.h"
-#include "store/date_serial.h"
+#include "base/date_serial.h"
 
 using namespace vn::app;
 namespace store = vn::store;

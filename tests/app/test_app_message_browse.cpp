@@ -444,5 +444,5 @@ class TestMessageBrowse : public QObject {
 };
 
 QTEST_MAIN(TestMessageBrowse)
-#include "store/sqlite_factory.h"
+#include "store/sqlite/sqlite_factory.h"
 #include "test_app_message_browse.moc"

@@ -9,8 +9,8 @@
 #include "app/record_list_model.h"
 #include "app/record_list_view.h"
 #include "fake_record_file.h"
-#include "store/records.h"
-#include "store/sqlite_factory.h"
+#include "store/schema/records.h"
+#include "store/sqlite/sqlite_factory.h"
 #include "support/temp_dir.h"
 
 using namespace vn::app;

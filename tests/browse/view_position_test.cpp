@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "store/records.h"
-#include "store/sqlite_factory.h"
+#include "store/schema/records.h"
+#include "store/sqlite/sqlite_factory.h"
 #include "support/temp_dir.h"
 
 namespace vn::browse {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "browse/views.h"
-#include "store/records.h"
-#include "store/schema.h"
-#include "store/sqlite_factory.h"
+#include "store/schema/records.h"
+#include "store/schema/schema.h"
+#include "store/sqlite/sqlite_factory.h"
 #include "support/temp_dir.h"
 
 namespace vn::browse {

@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "import_fixture.h"
-#include "store/access.h"
-#include "store/archive_check.h"
-#include "store/catalogue.h"
-#include "store/date_serial.h"
+#include "store/access/access.h"
+#include "store/access/archive_check.h"
+#include "store/catalogue/catalogue.h"
+#include "base/date_serial.h"
 
 namespace vn::import::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <set>
 
 #include "import_fixture.h"
-#include "store/archive_check.h"
-#include "store/catalogue.h"
-#include "store/date_serial.h"
+#include "store/access/archive_check.h"
+#include "store/catalogue/catalogue.h"
+#include "base/date_serial.h"
 #include "support/faulty_engine.h"
 
 namespace vn::import::test {

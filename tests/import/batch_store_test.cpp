@@ -5,7 +5,7 @@
 
 #include "import/formats.h"
 #include "import_fixture.h"
-#include "store/access.h"
+#include "store/access/access.h"
 
 namespace vn::import::test {
 namespace {

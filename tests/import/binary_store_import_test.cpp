@@ -12,7 +12,7 @@
 #include "import/reader.h"
 #include "import_fixture.h"
 #include "readers/binary/binary_readers.h"
-#include "store/date_serial.h"
+#include "base/date_serial.h"
 
 namespace vn::import::test {
 namespace {

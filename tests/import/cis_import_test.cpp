@@ -12,8 +12,8 @@
 #include "import/reader.h"
 #include "import_fixture.h"
 #include "readers/cis/cis_reader.h"
-#include "store/catalogue.h"
-#include "store/date_serial.h"
+#include "store/catalogue/catalogue.h"
+#include "base/date_serial.h"
 
 namespace vn::import::test {
 namespace {

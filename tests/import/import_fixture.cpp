@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "store/access.h"
-#include "store/catalogue.h"
-#include "store/settings.h"
+#include "store/access/access.h"
+#include "store/catalogue/catalogue.h"
+#include "store/settings/settings.h"
 
 namespace vn::import::test {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "import/import_process.h"
-#include "store/archive.h"
-#include "store/records.h"
-#include "store/sqlite_factory.h"
+#include "store/access/archive.h"
+#include "store/schema/records.h"
+#include "store/sqlite/sqlite_factory.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 #include "table_reader.h"

@@ -9,11 +9,11 @@
 
 #include "import/reader.h"
 #include "import_fixture.h"
-#include "store/access.h"
-#include "store/catalogue.h"
-#include "store/date_serial.h"
-#include "store/settings.h"
-#include "store/sqlite_factory.h"
+#include "store/access/access.h"
+#include "store/catalogue/catalogue.h"
+#include "base/date_serial.h"
+#include "store/settings/settings.h"
+#include "store/sqlite/sqlite_factory.h"
 #include "support/temp_dir.h"
 
 namespace vn::import::test {

@@ -14,10 +14,10 @@
 
 #include "import/import_process.h"
 #include "import_fixture.h"
-#include "store/catalogue.h"
-#include "store/date_serial.h"
-#include "store/settings.h"
-#include "store/sqlite_factory.h"
+#include "store/catalogue/catalogue.h"
+#include "base/date_serial.h"
+#include "store/settings/settings.h"
+#include "store/sqlite/sqlite_factory.h"
 
 namespace vn::import::test {
 namespace {

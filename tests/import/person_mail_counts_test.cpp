@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "store/access.h"
-#include "store/catalogue.h"
-#include "store/records.h"
-#include "store/settings.h"
-#include "store/sqlite_factory.h"
+#include "store/access/access.h"
+#include "store/catalogue/catalogue.h"
+#include "store/schema/records.h"
+#include "store/settings/settings.h"
+#include "store/sqlite/sqlite_factory.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 

@@ -1,7 +1,7 @@
 #include "table_reader.h"
 
 #include "readers/reader_context.h"
-#include "store/records.h"
+#include "store/schema/records.h"
 
 namespace vn::import::test {
 

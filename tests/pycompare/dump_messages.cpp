@@ -13,7 +13,7 @@
 #include "readers/decode/charset.h"
 #include "readers/mbox/mbox_readers.h"
 #include "readers/mbox/memory_context.h"
-#include "store/date_serial.h"
+#include "base/date_serial.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "binary_store_writers.h"
 #include "mbox_support.h"
 #include "readers/binary/binary_readers.h"
-#include "store/date_serial.h"
+#include "base/date_serial.h"
 #include "support/temp_dir.h"
 
 namespace vn::test {

@@ -18,7 +18,7 @@
 #include "readers/decode/body_assembly.h"
 #include "readers/decode/internet_header.h"
 #include "readers/decode/mail_header_scan.h"
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::readers {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "store/date_serial.h"
+#include "base/date_serial.h"
 
 namespace vn::readers {
 namespace {

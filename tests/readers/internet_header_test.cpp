@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "fake_context.h"
-#include "store/date_serial.h"
-#include "store/records.h"
+#include "base/date_serial.h"
+#include "store/schema/records.h"
 
 namespace vn::readers {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_context.h"
-#include "store/date_serial.h"
+#include "base/date_serial.h"
 
 namespace vn::readers {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "mbox_support.h"
-#include "store/date_serial.h"
+#include "base/date_serial.h"
 #include "support/temp_dir.h"
 
 namespace vn::test {

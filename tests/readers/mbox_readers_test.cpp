@@ -8,7 +8,7 @@
 
 #include "mbox_support.h"
 #include "readers/mbox/news_va_reader.h"
-#include "store/date_serial.h"
+#include "base/date_serial.h"
 #include "support/temp_dir.h"
 
 namespace vn::test {

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "store/access.h"
+#include "store/access/access.h"
 #include "store/access_fixture.h"
-#include "store/date_serial.h"
+#include "base/date_serial.h"
 
 namespace vn::store {
 namespace {

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "store/access.h"
+#include "store/access/access.h"
 #include "store/access_fixture.h"
-#include "store/sqlite_factory.h"
+#include "store/sqlite/sqlite_factory.h"
 
 namespace vn::store {
 namespace {

@@ -1,6 +1,6 @@
 // Record writes, holds and interactive saves, with their exact reports.
 
-#include "store/access.h"
+#include "store/access/access.h"
 #include "store/access_fixture.h"
 
 namespace vn::store {

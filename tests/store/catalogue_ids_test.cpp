@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <set>
 
-#include "store/access.h"
+#include "store/access/access.h"
 #include "store/access_fixture.h"
-#include "store/catalogue.h"
-#include "store/date_serial.h"
-#include "store/sqlite_factory.h"
+#include "store/catalogue/catalogue.h"
+#include "base/date_serial.h"
+#include "store/sqlite/sqlite_factory.h"
 
 namespace vn::store {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "store/access.h"
+#include "store/access/access.h"
 #include "store/access_fixture.h"
-#include "store/catalogue.h"
-#include "store/date_serial.h"
+#include "store/catalogue/catalogue.h"
+#include "base/date_serial.h"
 
 namespace vn::store {
 namespace {

@@ -1,9 +1,9 @@
 // Target newsgroup databases, renaming a database in the catalogue and
 // rewriting the Ref record of a database that is not the current one.
 
-#include "store/access.h"
+#include "store/access/access.h"
 #include "store/access_fixture.h"
-#include "store/catalogue.h"
+#include "store/catalogue/catalogue.h"
 
 namespace vn::store {
 namespace {

@@ -1,4 +1,4 @@
-#include "store/date_serial.h"
+#include "base/date_serial.h"
 
 #include <gtest/gtest.h>
 

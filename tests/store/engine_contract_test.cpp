@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "store/engine_test_files.h"
-#include "store/sqlite_factory.h"
+#include "store/sqlite/sqlite_factory.h"
 #include "support/memory_engine.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "store/engine_test_files.h"
-#include "store/sqlite_factory.h"
+#include "store/sqlite/sqlite_factory.h"
 #include "support/temp_dir.h"
 
 namespace vn::store::test {

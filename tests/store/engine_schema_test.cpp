@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "store/engine.h"
-#include "store/schema.h"
-#include "store/sqlite_factory.h"
+#include "store/engine/engine.h"
+#include "store/schema/schema.h"
+#include "store/sqlite/sqlite_factory.h"
 #include "support/temp_dir.h"
 
 namespace vn::store {

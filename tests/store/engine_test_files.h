@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "store/engine.h"
-#include "store/fixed_string.h"
-#include "store/schema.h"
+#include "store/engine/engine.h"
+#include "base/fixed_string.h"
+#include "store/schema/schema.h"
 
 namespace vn::store::test {
 

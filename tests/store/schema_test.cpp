@@ -3,7 +3,7 @@
 // descriptor with its record struct. Key order and duplicate handling are the
 // engine's tests.
 
-#include "store/schema.h"
+#include "store/schema/schema.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <tuple>
 
-#include "store/control_block.h"
-#include "store/records.h"
+#include "store/schema/control_block.h"
+#include "store/schema/records.h"
 
 namespace vn::store {
 namespace {

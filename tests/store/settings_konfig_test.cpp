@@ -3,12 +3,12 @@
 
 #include <filesystem>
 
-#include "store/access.h"
+#include "store/access/access.h"
 #include "store/access_fixture.h"
-#include "store/catalogue.h"
-#include "store/date_serial.h"
+#include "store/catalogue/catalogue.h"
+#include "base/date_serial.h"
 #include "support/temp_dir.h"
-#include "store/settings_control.h"
+#include "store/settings/settings_control.h"
 
 namespace vn::store {
 namespace {

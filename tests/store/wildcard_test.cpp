@@ -1,7 +1,7 @@
 // The shared file-name wildcard matcher used by import masks, the directory
 // dialogs and the access layer's file searches and removals.
 
-#include "store/wildcard.h"
+#include "base/wildcard.h"
 
 #include <gtest/gtest.h>
 

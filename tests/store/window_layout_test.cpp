@@ -1,9 +1,9 @@
 // Saved window places and column widths in the control file.
 
-#include "store/window_layout.h"
+#include "store/settings/window_layout.h"
 
 #include "store/access_fixture.h"
-#include "store/catalogue.h"
+#include "store/catalogue/catalogue.h"
 
 namespace vn::store {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "store/sqlite_factory.h"
+#include "store/sqlite/sqlite_factory.h"
 
 namespace vn::test {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "store/engine.h"
+#include "store/engine/engine.h"
 
 namespace vn::test {
 

@@ -1,6 +1,6 @@
 #include "support/memory_engine.h"
 
-#include "store/fixed_string.h"
+#include "base/fixed_string.h"
 
 #include <algorithm>
 #include <cstring>

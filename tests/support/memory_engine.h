@@ -19,7 +19,7 @@
 
 #include <memory>
 
-#include "store/engine.h"
+#include "store/engine/engine.h"
 
 namespace vn::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "store/user_channel.h"
+#include "base/user_channel.h"
 
 namespace vn::test {
 

@@ -1,15 +1,15 @@
 // The word index of an archive's current database: options, character
 // tables, catalogue state and a run over records written through the access
 // layer.
-#include "store/sqlite_factory.h"
+#include "store/sqlite/sqlite_factory.h"
 #include "wordindex/database_index.h"
 
 #include <gtest/gtest.h>
 
-#include "store/access.h"
-#include "store/catalogue.h"
-#include "store/records.h"
-#include "store/settings.h"
+#include "store/access/access.h"
+#include "store/catalogue/catalogue.h"
+#include "store/schema/records.h"
+#include "store/settings/settings.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 #include "wordindex/index_fixup.h"

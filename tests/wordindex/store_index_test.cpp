@@ -6,9 +6,9 @@
 #include <map>
 #include <set>
 
-#include "store/engine.h"
-#include "store/records.h"
-#include "store/sqlite_factory.h"
+#include "store/engine/engine.h"
+#include "store/schema/records.h"
+#include "store/sqlite/sqlite_factory.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 #include "wordindex/index_fixup.h"

@@ -8,9 +8,9 @@
 
 #include "readers/decode/mail_header_scan.h"
 #include "readers/decode/qp_char.h"
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 #include "readers/mbox/message_writer.h"
-#include "store/date_serial.h"
+#include "base/date_serial.h"
 
 namespace vn::readers::binary {
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "store/user_channel.h"
+#include "base/user_channel.h"
 
 namespace vn::readers::binary {
 

@@ -4,7 +4,7 @@
 #include "readers/binary/dbx_reader.h"
 #include "readers/binary/pegasus_reader.h"
 #include "readers/binary/thebat_reader.h"
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::readers::binary {
 

@@ -8,7 +8,7 @@
 #include "readers/decode/mail_header_scan.h"
 #include "readers/decode/mime_header.h"
 #include "readers/decode/mime_part.h"
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 #include "readers/mbox/message_writer.h"
 
 namespace vn::readers::binary {

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "readers/decode/cis_address.h"
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::readers::cis {
 

@@ -7,10 +7,10 @@
 
 #include "readers/decode/header_address.h"
 #include "readers/decode/mail_header_scan.h"
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 #include "readers/mbox/message_writer.h"
 #include "readers/scan/line_scanner.h"
-#include "store/user_channel.h"
+#include "base/user_channel.h"
 
 namespace vn::readers::cis {
 

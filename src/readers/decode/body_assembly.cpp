@@ -4,7 +4,7 @@
 
 #include "readers/decode/enriched_text.h"
 #include "readers/decode/html_text.h"
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::readers {
 

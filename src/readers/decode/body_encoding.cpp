@@ -6,7 +6,7 @@
 #include "readers/decode/base64.h"
 #include "readers/decode/encoded_word.h"
 #include "readers/decode/qp_char.h"
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::readers {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "readers/decode/encoded_word.h"
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::readers {
 

@@ -5,7 +5,7 @@
 #include "readers/decode/base64.h"
 #include "readers/decode/charset.h"
 #include "readers/decode/qp_char.h"
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::readers {
 

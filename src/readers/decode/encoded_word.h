@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/fixed_string.h"
+#include "base/fixed_string.h"
 
 namespace vn::readers {
 

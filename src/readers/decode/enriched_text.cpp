@@ -1,7 +1,7 @@
 #include "readers/decode/enriched_text.h"
 
 #include "readers/decode/body_assembly.h"
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::readers {
 

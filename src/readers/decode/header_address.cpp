@@ -4,7 +4,7 @@
 
 #include "readers/decode/encoded_word.h"
 #include "readers/decode/owner_match.h"
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::readers {
 

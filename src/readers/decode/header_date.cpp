@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "readers/decode/text_util.h"
-#include "store/date_serial.h"
+#include "base/text_util.h"
+#include "base/date_serial.h"
 
 namespace vn::readers {
 

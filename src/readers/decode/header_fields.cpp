@@ -1,6 +1,6 @@
 #include "readers/decode/header_fields.h"
 
-#include "store/records.h"
+#include "store/schema/records.h"
 
 namespace vn::readers {
 

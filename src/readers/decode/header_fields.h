@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "store/fixed_string.h"
+#include "base/fixed_string.h"
 
 namespace vn::store {
 struct NewHRRecord;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::readers {
 

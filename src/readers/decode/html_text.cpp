@@ -8,7 +8,7 @@
 #include "readers/decode/body_assembly.h"
 #include "readers/decode/html_entity.h"
 #include "readers/decode/qp_char.h"
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::readers {
 

@@ -10,7 +10,7 @@
 #include "readers/decode/mime_header.h"
 #include "readers/decode/mime_part.h"
 #include "readers/decode/encoded_word.h"
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::readers {
 

@@ -9,7 +9,7 @@
 #include "readers/decode/mime_header.h"
 #include "readers/decode/mime_part.h"
 #include "readers/decode/owner_match.h"
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::readers {
 

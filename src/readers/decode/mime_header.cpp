@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "readers/decode/message_lines.h"
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::readers {
 

@@ -1,6 +1,6 @@
 #include "readers/decode/owner_match.h"
 
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::readers {
 

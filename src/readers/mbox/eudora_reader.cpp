@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "readers/decode/mail_header_scan.h"
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 #include "readers/mbox/eudora_toc.h"
 #include "readers/mbox/message_writer.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "readers/decode/mime_header.h"
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::readers::mbox {
 

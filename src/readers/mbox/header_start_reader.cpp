@@ -2,7 +2,7 @@
 
 #include "readers/decode/mail_header_scan.h"
 #include "readers/decode/mime_header.h"
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 #include "readers/mbox/header_block.h"
 #include "readers/mbox/message_writer.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "readers/decode/mime_header.h"
-#include "readers/decode/text_util.h"
-#include "store/user_channel.h"
+#include "base/text_util.h"
+#include "base/user_channel.h"
 
 namespace vn::readers::mbox {
 

@@ -1,6 +1,6 @@
 #include "readers/mbox/mbox_readers.h"
 
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 #include "readers/mbox/eudora_reader.h"
 #include "readers/mbox/from_line_reader.h"
 #include "readers/mbox/gravity_reader.h"

@@ -1,6 +1,6 @@
 #include "readers/mbox/memory_context.h"
 
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::readers {
 

@@ -13,8 +13,8 @@
 
 #include "readers/mbox/reader_step.h"
 #include "readers/reader_context.h"
-#include "store/records.h"
-#include "store/user_channel.h"
+#include "store/schema/records.h"
+#include "base/user_channel.h"
 
 namespace vn::readers {
 

@@ -5,7 +5,7 @@
 #include "readers/decode/body_assembly.h"
 #include "readers/decode/header_fields.h"
 #include "readers/decode/owner_match.h"
-#include "store/records.h"
+#include "store/schema/records.h"
 
 namespace vn::readers::mbox {
 

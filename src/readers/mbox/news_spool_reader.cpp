@@ -1,6 +1,6 @@
 #include "readers/mbox/news_spool_reader.h"
 
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 #include "readers/mbox/message_writer.h"
 
 namespace vn::readers::mbox {

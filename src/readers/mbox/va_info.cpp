@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "readers/decode/header_date.h"
-#include "readers/decode/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::readers::mbox {
 

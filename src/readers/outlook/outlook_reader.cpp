@@ -7,10 +7,10 @@
 #include "readers/decode/header_date.h"
 #include "readers/decode/html_text.h"
 #include "readers/decode/owner_match.h"
-#include "readers/decode/text_util.h"
-#include "store/date_serial.h"
-#include "store/records.h"
-#include "store/user_channel.h"
+#include "base/text_util.h"
+#include "base/date_serial.h"
+#include "store/schema/records.h"
+#include "base/user_channel.h"
 
 namespace vn::readers::outlook {
 
