@@ -93,7 +93,7 @@ third=$(awk '$1=="third"{print $2}' "$corpus/queries.txt")
 phrase=$(awk '$1=="phrase"{$1=""; sub(/^ /,""); print}' "$corpus/queries.txt")
 # Searches every database when the program offers it, else the mail database.
 where=(--all)
-"$cli" --data "$work/vn" search --all --and "$rare" >/dev/null 2>&1 || where=("Bench Mail")
+"$cli" --data "$work/vn" search --all --whole-word --and "$rare" >/dev/null 2>&1 || where=("Bench Mail")
 
 median_ms() {  # median wall time in ms of 10 runs of the command
   local times=()
@@ -119,11 +119,12 @@ query() {
   hm=$(grep -c . "$work/q.out" || true)
   printf "  %-8s %8s %8s %6s %10s %10s\n" "$name" "$v" "$m" "$(python3 -c "print(f'{$v/max($m,1):.2f}')")" "$hv" "$hm"
 }
-query rare "--and $rare" "$rare"
-query common "--and $common" "$common"
-query and "--and $common $second" "$common AND $second"
-query and-not "--and $common --not $second" "$common AND NOT $second"
-query or "--or $rare $third" "$rare OR $third"
+# Whole words, as mu matches terms.
+query rare "--whole-word --and $rare" "$rare"
+query common "--whole-word --and $common" "$common"
+query and "--whole-word --and $common $second" "$common AND $second"
+query and-not "--whole-word --and $common --not $second" "$common AND NOT $second"
+query or "--whole-word --or $rare $third" "$rare OR $third"
 "$cli" --data "$work/vn" search "${where[@]}" --phrase "$phrase" >"$work/q.out" 2>/dev/null || true
 v=$(median_ms "$cli" --data "$work/vn" search "${where[@]}" --phrase "$phrase")
 hv=$(grep -c . "$work/q.out" || true)

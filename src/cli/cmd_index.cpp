@@ -1,10 +1,12 @@
 // vrnolt-cli index: shows the recommended indexing of a database and runs
-// it (or the full or partial run asked for), with progress on a terminal.
+// it (or the full or partial run asked for), with progress on a terminal;
+// with --all every database of the archive in turn, in one process.
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/cli_channel.h"
 #include "cli/command.h"
@@ -18,37 +20,14 @@
 namespace vn::cli {
 namespace {
 
-constexpr const char* kUsage = "usage: vrnolt-cli index [--full|--partial] [--recount] DATABASE\n";
+constexpr const char* kUsage = "usage: vrnolt-cli index [--full|--partial] [--recount] DATABASE|--all\n";
 
-int runIndex(const Invocation& inv) {
-  enum class Choice { Recommended, Full, Partial } choice = Choice::Recommended;
-  bool recount = false;
-  std::string name;
-  for (const auto& arg : inv.args) {
-    if (arg == "--full")
-      choice = Choice::Full;
-    else if (arg == "--partial")
-      choice = Choice::Partial;
-    else if (arg == "--recount")
-      recount = true;
-    else if (!arg.empty() && arg[0] == '-')
-      return std::fputs(kUsage, stderr), kBadArguments;
-    else if (name.empty())
-      name = arg;
-    else
-      return std::fputs(kUsage, stderr), kBadArguments;
-  }
-  if (name.empty()) return std::fputs(kUsage, stderr), kBadArguments;
+enum class Choice { Recommended, Full, Partial };
 
-  Session session;
-  if (!openSession(inv, true, &session)) return kFailed;
-  store::Archive& a = *session.archive;
-  UserChannel& channel = *session.channel;
-  store::DatabaseInfo db;
-  if (!findDatabaseArgument(a, name, &db)) {
-    std::fprintf(stderr, "vrnolt-cli index: no database '%s'\n", name.c_str());
-    return kFailed;
-  }
+/// Indexes one database as asked; prints its recommended action and, after a
+/// run, what the index holds. Returns the exit code for this database.
+int indexDatabase(store::Archive& a, UserChannel& channel, const store::DatabaseInfo& db, Choice choice,
+                  bool recount, bool named) {
   store::loadDatabaseState(a, db);
   const wordindex::IndexUse use(a, wordindex::IndexUse::Kind::Run);
   if (!use.granted()) {
@@ -68,7 +47,10 @@ int runIndex(const Invocation& inv) {
   const int advice = wordindex::indexFixup(index.files(), index.source(), &state.savedPosition,
                                            &state.indexedCount, recount);
   wordindex::writeIndexState(a, db.id, state);
-  std::printf("Recommended Action: %s\n", wordindex::adviceText(advice));
+  if (named)
+    std::printf("Recommended Action: %s\n", wordindex::adviceText(advice));
+  else
+    std::printf("%s: %s\n", db.description.c_str(), wordindex::adviceText(advice));
   if (choice == Choice::Recommended && advice == wordindex::kNoIndexing) return kOk;
 
   wordindex::IndexRunParams params;
@@ -111,6 +93,57 @@ int runIndex(const Invocation& inv) {
               static_cast<unsigned long long>(index.files().wordRecords()),
               static_cast<unsigned long long>(index.files().pairRecords()));
   return saved ? kOk : kFailed;
+}
+
+int runIndex(const Invocation& inv) {
+  Choice choice = Choice::Recommended;
+  bool recount = false, all = false;
+  std::string name;
+  for (const auto& arg : inv.args) {
+    if (arg == "--full")
+      choice = Choice::Full;
+    else if (arg == "--partial")
+      choice = Choice::Partial;
+    else if (arg == "--recount")
+      recount = true;
+    else if (arg == "--all")
+      all = true;
+    else if (!arg.empty() && arg[0] == '-')
+      return std::fputs(kUsage, stderr), kBadArguments;
+    else if (name.empty())
+      name = arg;
+    else
+      return std::fputs(kUsage, stderr), kBadArguments;
+  }
+  if (name.empty() == !all) return std::fputs(kUsage, stderr), kBadArguments;
+
+  Session session;
+  if (!openSession(inv, true, &session)) return kFailed;
+  store::Archive& a = *session.archive;
+  UserChannel& channel = *session.channel;
+  if (!all) {
+    store::DatabaseInfo db;
+    if (!findDatabaseArgument(a, name, &db)) {
+      std::fprintf(stderr, "vrnolt-cli index: no database '%s'\n", name.c_str());
+      return kFailed;
+    }
+    return indexDatabase(a, channel, db, choice, recount, true);
+  }
+  // Every database in one process; a database that fails does not stop the
+  // others, and the exit code tells that one failed.
+  std::vector<store::DatabaseInfo> dbs;
+  if (!store::listDatabases(a, &dbs)) {
+    std::fputs("vrnolt-cli index: the catalogue cannot be read\n", stderr);
+    return kFailed;
+  }
+  int failed = 0;
+  for (const auto& db : dbs)
+    if (indexDatabase(a, channel, db, choice, recount, false) != kOk) {
+      std::fprintf(stderr, "vrnolt-cli index: indexing \"%s\" failed\n", db.description.c_str());
+      ++failed;
+    }
+  if (failed) std::fprintf(stderr, "vrnolt-cli index: %d of %zu databases failed\n", failed, dbs.size());
+  return failed ? kFailed : kOk;
 }
 
 const CommandRegistration kIndex{{"index", "build or update the word index of a database", runIndex, kUsage}};

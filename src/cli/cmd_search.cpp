@@ -1,5 +1,7 @@
 // vrnolt-cli search: finds the messages of a database through its word
-// index and prints them newest first with date, sender and subject.
+// index and prints them newest first with date, sender and subject; with
+// --all it searches every database of the archive and names the database on
+// each line.
 
 #include <algorithm>
 #include <cstdio>
@@ -21,11 +23,12 @@ namespace vn::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vrnolt-cli search DATABASE [--and WORD...] [--or WORD...] [--not WORD...] [--phrase \"TEXT\"]\n"
+    "usage: vrnolt-cli search DATABASE|--all [--and WORD...] [--or WORD...] [--not WORD...] [--phrase \"TEXT\"]\n"
     "                         [--soundex] [--approx N] [--starts-with] [--whole-word]\n";
 
 struct Arguments {
   std::string database;
+  bool all = false;  // every database of the archive
   std::vector<std::string> andWords, orWords, notWords;
   std::string phrase;
   wordindex::MatchOptions match;
@@ -43,6 +46,9 @@ bool parse(const std::vector<std::string>& args, Arguments* out) {
       list = &out->notWords;
     } else if (a == "--phrase" && i + 1 < args.size()) {
       out->phrase = args[++i];
+      list = nullptr;
+    } else if (a == "--all") {
+      out->all = true;
       list = nullptr;
     } else if (a == "--soundex") {
       out->match.soundex = true;
@@ -65,7 +71,7 @@ bool parse(const std::vector<std::string>& args, Arguments* out) {
       return false;
     }
   }
-  return !out->database.empty() &&
+  return out->database.empty() == out->all &&
          !(out->andWords.empty() && out->orWords.empty() && out->notWords.empty() && out->phrase.empty());
 }
 
@@ -91,19 +97,51 @@ wordindex::QueryEntry entry(const wordindex::WordRecord& w, bool negated) {
   return {negated, w.word, w.id, w.count};
 }
 
-int runSearch(const Invocation& inv) {
-  Arguments args;
-  if (!parse(inv.args, &args)) return std::fputs(kUsage, stderr), kBadArguments;
+/// One result line: from the header records of the message only.
+struct Line {
+  int32_t date;
+  uint32_t number;
+  std::string sender, subject;
+  const std::string* database;  // set when every database is searched
+};
 
-  Session session;
-  if (!openSession(inv, true, &session)) return kFailed;
-  store::Archive& a = *session.archive;
-  UserChannel& channel = *session.channel;
-  store::DatabaseInfo db;
-  if (!findDatabaseArgument(a, args.database, &db)) {
-    std::fprintf(stderr, "vrnolt-cli search: no database '%s'\n", args.database.c_str());
-    return kFailed;
+/// Passes every message on except the ones that only say that this database
+/// holds no hit: with --all, most databases hold none of the words.
+class AllDatabasesChannel : public UserChannel {
+ public:
+  explicit AllDatabasesChannel(UserChannel& inner) : inner_(inner) {}
+
+ protected:
+  void show(const std::string& caption, const std::string& text) override {
+    if (caption != "No matches" && caption != "Try again") inner_.message(caption, text);
   }
+  Button question(const std::string& caption, const std::string& text, const std::vector<Button>& buttons,
+                  Button defaultButton) override {
+    return inner_.ask(caption, text, buttons, defaultButton);
+  }
+  void showHalt(const std::string& caption, const std::string& text, const std::string& closingLine) override {
+    inner_.halt(caption, text, closingLine);
+  }
+
+ private:
+  UserChannel& inner_;
+};
+
+/// True when the master index holds no record (read without counting).
+bool indexEmpty(wordindex::WordIndexFiles& files) {
+  wordindex::WalkPosition pos = 0;
+  std::vector<wordindex::IndexPair> first;
+  bool done = false;
+  return files.readPairs(&pos, 1, &first, &done) != 0 || first.empty();
+}
+
+enum class Outcome { Hits, NoHits, Failed, Skipped };
+
+/// Searches one database and adds its hits to *lines. With `all`, a database
+/// without a usable index is skipped with a note instead of failing.
+Outcome searchDatabase(store::Archive& a, UserChannel& channel, const store::DatabaseInfo& db,
+                       const Arguments& args, bool yes, bool all, std::vector<Line>* lines,
+                       std::vector<std::string>* matched) {
   store::loadDatabaseState(a, db);
   const wordindex::IndexUse use(a, wordindex::IndexUse::Kind::Search);
   if (!use.granted()) {
@@ -111,15 +149,16 @@ int runSearch(const Invocation& inv) {
                  "vrnolt-cli search: the word index of \"%s\" is being rebuilt; try again when indexing has "
                  "finished\n",
                  db.description.c_str());
-    return kFailed;
+    return Outcome::Failed;
   }
   const wordindex::CharTables tables = wordindex::loadIndexTables(a);
   const auto options = wordindex::loadIndexOptions(a);
   wordindex::DatabaseIndex index(a);
   wordindex::StoreIndexFiles& files = index.files();
-  if (files.pairRecords() == 0) {
+  if (indexEmpty(files)) {
+    if (all) return Outcome::Skipped;
     std::fprintf(stderr, "vrnolt-cli search: the database has no word index; run 'vrnolt-cli index' first\n");
-    return kFailed;
+    return Outcome::Failed;
   }
   // A full indexing run clears the saved position before it removes entries
   // and sets it when it ends: entries without a position are a run that was
@@ -133,7 +172,7 @@ int runSearch(const Invocation& inv) {
                  "vrnolt-cli search: the word index of \"%s\" is incomplete (an indexing run was interrupted); "
                  "run 'vrnolt-cli index \"%s\"' first\n",
                  db.description.c_str(), db.description.c_str());
-    return kFailed;
+    return all ? Outcome::Skipped : Outcome::Failed;
   }
   std::vector<std::string> ignoreList;
   files.loadIgnoreList(&ignoreList);
@@ -142,24 +181,25 @@ int runSearch(const Invocation& inv) {
   wordindex::SearchEvaluation search(files, index.source(), channel, tables,
                                      options ? options->matchLimit : 10000);
   std::vector<std::vector<wordindex::WordRecord>> found;
-  if (!indexWords(files, args.andWords, args.match, tables, ignore, channel, &found)) return kFailed;
+  if (!indexWords(files, args.andWords, args.match, tables, ignore, channel, &found)) return Outcome::NoHits;
   for (const auto& hits : found) {
     if (hits.size() > 1) {
       std::string names;
       for (std::size_t k = 0; k < hits.size() && k < 10; ++k) names += (k ? ", " : "") + hits[k].word;
       std::fprintf(stderr,
-                   "vrnolt-cli search: an --and word matches %zu index words (%s%s); name one or use --or\n",
-                   hits.size(), names.c_str(), hits.size() > 10 ? ", ..." : "");
-      return kFailed;
+                   "vrnolt-cli search: an --and word matches %zu index words (%s%s) in \"%s\"; name one or use "
+                   "--or\n",
+                   hits.size(), names.c_str(), hits.size() > 10 ? ", ..." : "", db.description.c_str());
+      return Outcome::Failed;
     }
     search.andList.push_back(entry(hits[0], false));
   }
   found.clear();
-  if (!indexWords(files, args.notWords, args.match, tables, ignore, channel, &found)) return kFailed;
+  if (!indexWords(files, args.notWords, args.match, tables, ignore, channel, &found)) return Outcome::NoHits;
   for (const auto& hits : found)
     for (const auto& w : hits) search.andList.push_back(entry(w, true));
   found.clear();
-  if (!indexWords(files, args.orWords, args.match, tables, ignore, channel, &found)) return kFailed;
+  if (!indexWords(files, args.orWords, args.match, tables, ignore, channel, &found)) return Outcome::NoHits;
   for (const auto& hits : found)
     for (const auto& w : hits) search.orList.push_back(entry(w, false));
 
@@ -167,7 +207,7 @@ int runSearch(const Invocation& inv) {
     const wordindex::MatchOptions exact{.wholeWord = true, .startsWith = true};
     std::vector<wordindex::SearchWord> words;
     if (!wordindex::readSearchWords(args.phrase, exact, true, tables, ignore, channel, &words))
-      return kFailed;
+      return Outcome::Failed;
     search.phraseMode = true;
     for (const auto& w : words) {
       search.phraseWords.push_back(w.text);
@@ -175,38 +215,79 @@ int runSearch(const Invocation& inv) {
       wordindex::WordRecord rec;
       if (files.findWord(w.text, &rec) != 0) {
         channel.message("Try again", "No documents contain the phrase. Sorry!");
-        return kFailed;
+        return Outcome::NoHits;
       }
       search.andList.push_back(entry(rec, false));
     }
   }
 
   search.getMessages();
-  while (inv.yes && search.moreToSearch() && !search.results().empty()) search.nextBlock();
+  while (yes && search.moreToSearch() && !search.results().empty()) search.nextBlock();
   if (search.moreToSearch() && !search.results().empty())
-    std::fprintf(stderr, "vrnolt-cli search: more messages may match; --yes searches every block\n");
+    std::fprintf(stderr, "vrnolt-cli search: more messages of \"%s\" may match; --yes searches every block\n",
+                 db.description.c_str());
 
-  struct Line {
-    int32_t date;
-    uint32_t number;
-    std::string sender, subject;
-  };
-  std::vector<Line> lines;
   wordindex::SourceMessage msg;
+  const std::size_t before = lines->size();
   for (uint32_t m : search.results())
-    if (index.source().read(m, &msg) == 0) lines.push_back({msg.date, m, msg.sender, msg.heading});
+    if (index.source().readSummary(m, &msg) == 0)
+      lines->push_back({msg.date, m, msg.sender, msg.heading, all ? &db.description : nullptr});
+  for (const auto& w : search.matchedWords())
+    if (std::find(matched->begin(), matched->end(), w) == matched->end()) matched->push_back(w);
+  return lines->size() > before ? Outcome::Hits : Outcome::NoHits;
+}
+
+int runSearch(const Invocation& inv) {
+  Arguments args;
+  if (!parse(inv.args, &args)) return std::fputs(kUsage, stderr), kBadArguments;
+
+  Session session;
+  if (!openSession(inv, true, &session)) return kFailed;
+  store::Archive& a = *session.archive;
+  std::vector<store::DatabaseInfo> dbs;
+  if (args.all) {
+    if (!store::listDatabases(a, &dbs)) {
+      std::fputs("vrnolt-cli search: the catalogue cannot be read\n", stderr);
+      return kFailed;
+    }
+  } else {
+    store::DatabaseInfo db;
+    if (!findDatabaseArgument(a, args.database, &db)) {
+      std::fprintf(stderr, "vrnolt-cli search: no database '%s'\n", args.database.c_str());
+      return kFailed;
+    }
+    dbs.push_back(db);
+  }
+  AllDatabasesChannel quiet(*session.channel);
+  UserChannel& channel = args.all ? quiet : static_cast<UserChannel&>(*session.channel);
+
+  std::vector<Line> lines;
+  std::vector<std::string> matched;
+  std::size_t failed = 0, skipped = 0;
+  for (const auto& db : dbs) {
+    const Outcome o = searchDatabase(a, channel, db, args, inv.yes, args.all, &lines, &matched);
+    failed += o == Outcome::Failed;
+    skipped += o == Outcome::Skipped;
+  }
   std::sort(lines.begin(), lines.end(), [](const Line& x, const Line& y) {
     return x.date != y.date ? x.date > y.date : x.number > y.number;
   });
-  for (const auto& l : lines)
+  for (const auto& l : lines) {
+    if (l.database) std::printf("%s\t", l.database->c_str());
     std::printf("%u\t%s\t%s\t%s\n", l.number, store::formatDate(a, l.date).c_str(), l.sender.c_str(),
                 l.subject.c_str());
-  if (!search.matchedWords().empty()) {
+  }
+  if (!matched.empty()) {
     std::string words;
-    for (const auto& w : search.matchedWords()) words += (words.empty() ? "" : " ") + w;
+    for (const auto& w : matched) words += (words.empty() ? "" : " ") + w;
     std::fprintf(stderr, "%zu messages; matched words: %s\n", lines.size(), words.c_str());
   }
-  return lines.empty() ? kFailed : kOk;
+  if (skipped)
+    std::fprintf(stderr, "vrnolt-cli search: %zu of %zu databases have no complete word index and were not searched\n",
+                 skipped, dbs.size());
+  if (failed && args.all)
+    std::fprintf(stderr, "vrnolt-cli search: %zu of %zu databases could not be searched\n", failed, dbs.size());
+  return lines.empty() || (args.all && failed) ? kFailed : kOk;
 }
 
 const CommandRegistration kSearch{{"search", "find messages through the word index", runSearch, kUsage}};

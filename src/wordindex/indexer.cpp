@@ -10,7 +10,6 @@ namespace vn::wordindex {
 
 namespace {
 constexpr uint32_t kFrequentWordThreshold = 10000;  // indexed messages before the rule applies
-constexpr std::size_t kPairsBeforeWrite = 49999;
 constexpr uint64_t kMessagesLeftForWrite = 50;
 }  // namespace
 
@@ -183,7 +182,7 @@ void IndexRun::indexBatch() {
   }
   if (sourceEnded_) {
     startWrite(true);
-  } else if (buffers_.pairs() > kPairsBeforeWrite && total_ > done_ + kMessagesLeftForWrite) {
+  } else if (buffers_.pairs() > params_.pairsBeforeWrite && total_ > done_ + kMessagesLeftForWrite) {
     startWrite(false);
   }
 }

@@ -6,11 +6,16 @@
 //
 // Steps: start (confirmation of a full run, removal of marked words,
 // emptying the files for a full run), prepare, index (batch size messages a
-// step), write buffers whenever the pair list passes 49,999 pairs or words
-// wait for removal, end (last write, WOR:by_WordCount). The saved position
+// step), write buffers whenever the pair list passes its memory bound or
+// words wait for removal, end (last write, WOR:by_WordCount). The pairs of a
+// whole run are normally held in memory (8 bytes each: a 10,000-message mail
+// database needs about 14 MB) and written once, sorted, so that every word
+// count is written once and the master-index keys are built once per run;
+// the bound only splits runs over very large databases. The saved position
 // and count handed back for the catalogue only ever cover messages whose
 // pairs were written, so a cancelled or failed run leaves a sound index.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +43,9 @@ struct IndexRunParams {
   uint32_t indexedCount = 0;             // FOR:RECSLASTTIME
   bool wordListNeedsKeyRebuild = false;  // FOR:WORDLISTINDEXNEEDSUPDATE
   std::string description;               // the database's description, for the title
+  /// The pair list is written when it passes this many pairs (and more than
+  /// a few messages are left): 16 M pairs are 128 MB.
+  std::size_t pairsBeforeWrite = 16'000'000;
   bool scheduled = false;                // started by a scheduled task
   /// Called once before a full run removes or empties index entries: the
   /// caller records that the index is no longer complete (saved position

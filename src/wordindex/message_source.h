@@ -49,6 +49,9 @@ class MessageSource {
   virtual int newestFirst(int64_t* pos, std::size_t max, std::vector<uint32_t>* out, bool* done) = 0;
   /// Reads one message by its number; err::kRecordNotFound when missing.
   virtual int read(uint32_t message, SourceMessage* msg) = 0;
+  /// Reads what a result line shows (heading, date, sender) without the
+  /// text where the source can: a result list never needs the texts.
+  virtual int readSummary(uint32_t message, SourceMessage* msg) { return read(message, msg); }
 };
 
 }  // namespace vn::wordindex

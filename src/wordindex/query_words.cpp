@@ -1,5 +1,6 @@
 #include "wordindex/query_words.h"
 
+#include "store/engine/engine.h"
 #include "wordindex/lexer.h"
 
 namespace vn::wordindex {
@@ -85,6 +86,22 @@ bool readSearchWords(std::string_view input, const MatchOptions& options, bool p
 int scanWordList(WordIndexFiles& files, const SearchWord& word, const MatchOptions& options,
                  UserChannel& user, std::vector<WordRecord>* hits, const ScanProgress& progress) {
   const std::size_t before = hits->size();
+  // A whole word without wildcards is one key look-up in the word list.
+  if (options.wholeWord && !options.soundex && !options.approximate &&
+      word.text.find_first_of("*?") == std::string::npos) {
+    WordRecord rec;
+    // Index words are cut at 40 characters, and so are search pieces.
+    const int rc = files.findWord(std::string_view(word.text).substr(0, 40), &rec);
+    if (rc == 0) {
+      hits->push_back(std::move(rec));
+    } else if (rc != store::err::kRecordNotFound) {
+      user.message("Search Failure", "Search Initialization Failed!");
+      return rc;
+    }
+    if (progress) progress(100);
+    if (hits->size() == before) user.message("No matches", "No matches");
+    return 0;
+  }
   const uint64_t total = files.wordRecords();
   uint64_t seen = 0;
   WalkPosition pos = 0;

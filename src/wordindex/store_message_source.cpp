@@ -77,6 +77,14 @@ int StoreMessageSource::read(uint32_t message, SourceMessage* msg) {
   return 0;
 }
 
+int StoreMessageSource::readSummary(uint32_t message, SourceMessage* msg) {
+  msg->number = message;
+  msg->position = 0;
+  msg->text.clear();
+  readHeader(msg, true);
+  return msg->hasHeader ? 0 : read(message, msg);
+}
+
 void StoreMessageSource::readHeader(SourceMessage* msg, bool sender) {
   msg->heading.clear();
   msg->sender.clear();

@@ -29,6 +29,8 @@ class StoreMessageSource : public MessageSource {
   int next(SourceMessage* msg) override;
   int newestFirst(int64_t* pos, std::size_t max, std::vector<uint32_t>* out, bool* done) override;
   int read(uint32_t message, SourceMessage* msg) override;
+  /// From the header records; a message without a header is read whole.
+  int readSummary(uint32_t message, SourceMessage* msg) override;
 
  private:
   /// Fills heading, date and (with `sender`) the sender's name from the

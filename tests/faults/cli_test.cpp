@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -174,6 +175,45 @@ TEST_F(Cli, AReadOnlyArchiveCanBeListedCheckedAndSearched) {
   EXPECT_NE(out.find("Second"), std::string::npos) << out;
   runAs.clear();
   for (const auto& p : paths) fs::permissions(p, fs::perms::owner_write, fs::perm_options::add);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Cli, IndexAndSearchEveryDatabaseInOneCommand) {
+  ASSERT_EQ(run(importArgs(dir / "in.mbx")), 0) << err;
+  ASSERT_EQ(run("add-mail 'Second Mail' --address two@example.com --owner 'Two Owner'"), 0) << err;
+  ASSERT_EQ(run("add-mail 'Empty Mail' --address three@example.com"), 0) << err;
+  writeFile(dir / "two.mbx",
+            "From cy@example.net Wed Mar  3 12:00:00 2004\nFrom: Cy <cy@example.net>\n"
+            "To: Two Owner <two@example.com>\nSubject: Another second thought\n"
+            "Date: Wed, 3 Mar 2004 12:00:00 +0000\n\nSecondly a body.\n");
+  ASSERT_EQ(run("import --format 'Generic Mail Type 2' --mail-db 'Second Mail' '" + (dir / "two.mbx") + "'"), 0)
+      << err;
+
+  ASSERT_EQ(run("index --all"), 0) << out << err;
+  EXPECT_NE(out.find("My Mail: Full indexing needed!"), std::string::npos) << out;
+  EXPECT_NE(out.find("Second Mail: Full indexing needed!"), std::string::npos) << out;
+  ASSERT_EQ(run("index --all"), 0) << out << err;
+  EXPECT_NE(out.find("Second Mail: No indexing needed!"), std::string::npos) << out;
+
+  // Newest first over both databases, each line naming its database; the
+  // whole word matches SECOND and not SECONDLY.
+  ASSERT_EQ(run("search --all --and second --whole-word"), 0) << err;
+  const std::string first = out.substr(0, out.find('\n'));
+  EXPECT_EQ(first.rfind("Second Mail\t", 0), 0u) << out;
+  EXPECT_NE(first.find("Another second thought"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nMy Mail\t"), std::string::npos) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+  EXPECT_EQ(run("search --all --and secondly --whole-word"), 0) << err;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  EXPECT_EQ(run("search --all --and nowhere --whole-word"), 1) << out;
+  EXPECT_EQ(err.find("No matches"), std::string::npos) << err;
+
+  EXPECT_EQ(run("search --all 'My Mail' --and second"), 2);
+  EXPECT_EQ(run("index --all 'My Mail'"), 2);
+  EXPECT_EQ(run("check"), 0) << out << err;
 }
 
 }  // namespace

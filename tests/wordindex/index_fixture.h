@@ -27,6 +27,7 @@ struct IndexFixture {
   uint32_t savedPosition = 0;
   uint32_t indexedCount = 0;
   uint32_t nextNumber = 1000;
+  std::size_t pairsBeforeWrite = 0;  // 0: the run's default
   std::vector<std::string> progress;  // every distinct progress text, in order
 
   uint32_t addMessage(const std::string& text, const std::string& heading = "") {
@@ -48,6 +49,7 @@ struct IndexFixture {
     p.savedPosition = savedPosition;
     p.indexedCount = indexedCount;
     p.description = "Test base";
+    if (pairsBeforeWrite) p.pairsBeforeWrite = pairsBeforeWrite;
     IndexRun r(files, source, user, CharTables::defaults(), options, p);
     bool more = true;
     while (more) {

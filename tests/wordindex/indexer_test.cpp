@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "index_fixture.h"
 #include "wordindex/index_fixup.h"
 
@@ -87,6 +89,28 @@ TEST(IndexRun, PartialRunsIndexExactlyTheNewMessages) {
   EXPECT_EQ(f.wordCounts()["ALPHA"], 31);
   EXPECT_EQ(f.messagesWith("BETA"), (std::set<uint32_t>{n1, n2}));
   f.expectInvariants();
+}
+
+TEST(IndexRun, RunSplitIntoSeveralWritesEqualsOneWrite) {
+  // A run holds its pairs until the pair list passes its bound; a small
+  // bound splits the run into many writes, which must add up to the index
+  // one write builds, for a full run and for a partial one after it.
+  auto build = [](std::size_t bound) {
+    auto f = std::make_unique<IndexFixture>();
+    f->pairsBeforeWrite = bound;
+    for (int k = 0; k < 300; ++k)
+      f->addMessage("shared w" + std::to_string(k % 37) + " u" + std::to_string(k) + (k % 3 ? " third" : ""));
+    EXPECT_EQ(f->run(true, 2).result, 1);
+    for (int k = 0; k < 80; ++k) f->addMessage("shared late" + std::to_string(k % 5));
+    EXPECT_EQ(f->run(false, 2).result, 1);
+    return f;
+  };
+  auto once = build(0), split = build(25);
+  EXPECT_EQ(split->wordCounts(), once->wordCounts());
+  EXPECT_EQ(split->wordCounts().at("SHARED"), 380);
+  for (const char* w : {"W5", "THIRD", "LATE3"}) EXPECT_EQ(split->messagesWith(w), once->messagesWith(w)) << w;
+  EXPECT_EQ(split->indexedCount, 380u);
+  split->expectInvariants();
 }
 
 TEST(IndexFixup, SavedPositionThatWasPurgedIsRecounted) {

@@ -132,12 +132,22 @@ TEST(WordListScan, FindsEveryMatchingIndexWord) {
   EXPECT_EQ(scan("WIN*", {.startsWith = true}), (V{"WINDOW", "WINDOWS", "WINE"}));
   EXPECT_EQ(scan("WIN", {}), (V{"WINDOW", "WINDOWS", "WINE", "TWIN"}));
   EXPECT_EQ(scan("HOUSE", {.approximate = true, .mismatch = 1}), (V{"HOUSE", "MOUSE"}));
+  // Whole words: a key look-up without wildcards, the scan with them.
+  EXPECT_EQ(scan("WINDOW", {.wholeWord = true}), (V{"WINDOW"}));
+  EXPECT_EQ(scan("WIN?OW", {.wholeWord = true}), (V{"WINDOW"}));
+  EXPECT_EQ(scan("WIND", {.wholeWord = true}), V{});
 
   vn::test::RecordingChannel user;
   std::vector<WordRecord> hits;
   scanWordList(files, {"ZEBRA", ""}, {}, user, &hits);
   EXPECT_TRUE(hits.empty());
   EXPECT_TRUE(user.saw("No matches", "No matches"));
+
+  // A failing look-up is an error, not "no matches".
+  files.faults.readWord = 0;
+  vn::test::RecordingChannel failing;
+  EXPECT_NE(scanWordList(files, {"HOUSE", ""}, {.wholeWord = true}, failing, &hits), 0);
+  EXPECT_TRUE(failing.saw("Search Failure", "Search Initialization Failed!"));
 }
 
 }  // namespace
