@@ -44,9 +44,11 @@ int indexDatabase(store::Archive& a, UserChannel& channel, const store::Database
   }
 
   wordindex::DatabaseIndex index(a);
+  const wordindex::IndexState stored = state;
   const int advice = wordindex::indexFixup(index.files(), index.source(), &state.savedPosition,
                                            &state.indexedCount, recount);
-  wordindex::writeIndexState(a, db.id, state);
+  if (state.savedPosition != stored.savedPosition || state.indexedCount != stored.indexedCount)
+    wordindex::writeIndexState(a, db.id, state);  // a catalogue commit only when the fixup changed something
   if (named)
     std::printf("Recommended Action: %s\n", wordindex::adviceText(advice));
   else

@@ -283,7 +283,11 @@ void IndexRun::afterWrite(BufferWrite::Status status) {
     phase_ = Phase::Done;
     return;
   }
+  // The last write of a run builds WOR:by_WordCount before its commit, so
+  // the word list is committed once, keys included.
+  if (finalWrite_ && toRemove_.empty()) wordCountKeyFailed_ = files_.buildWordCountKey() != 0;
   files_.flushAll();
+  wordCountKeyBuilt_ = finalWrite_ && toRemove_.empty();
   wordListHasRecords_ = files_.wordRecords() > 0;
   result_.savedPosition = position_;
   result_.indexedCount = count_;
@@ -315,8 +319,12 @@ void IndexRun::afterRemoval(WordRemoval::Status status, bool wordCountKeyFailed)
 
 void IndexRun::finish() {
   progressText_ = "Indexing finished!";
-  result_.wordListNeedsKeyRebuild = files_.buildWordCountKey() != 0;
-  files_.flushAll();
+  if (wordCountKeyBuilt_) {
+    result_.wordListNeedsKeyRebuild = wordCountKeyFailed_;
+  } else {
+    result_.wordListNeedsKeyRebuild = files_.buildWordCountKey() != 0;
+    files_.flushAll();
+  }
   result_.result = 1;
   phase_ = Phase::Done;
 }

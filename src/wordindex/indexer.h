@@ -120,6 +120,8 @@ class IndexRun {
   uint32_t nextWordId_ = 1;
   bool sourceEnded_ = false;
   bool markedIncomplete_ = false;
+  bool wordCountKeyBuilt_ = false;   // by the last write, in its commit
+  bool wordCountKeyFailed_ = false;  // that build failed
 
   uint32_t position_ = 0;  // last MsgText record read
   uint32_t count_ = 0;     // MsgText records passed, saved count included

@@ -256,10 +256,20 @@ int StoreIndexFiles::readPairsBackward(WalkPosition* pos, std::size_t max, std::
   return 0;
 }
 
+// Emptying a file that holds nothing would still cost a commit of its own:
+// a full run over a new database skips it.
+int StoreIndexFiles::emptyWords() {
+  return words_.records() == 0 ? 0 : words_.empty();
+}
+
 int StoreIndexFiles::emptyPairs() {
   keysStale_ = false;
   addWithKeys_ = false;
-  return pairs_.empty();
+  return pairs_.records() == 0 ? 0 : pairs_.empty();
+}
+
+int StoreIndexFiles::emptyPurge() {
+  return purge_.records() == 0 ? 0 : purge_.empty();
 }
 
 int StoreIndexFiles::readPurge(WalkPosition* pos, std::size_t max, std::vector<IndexPair>* out, bool* done) {

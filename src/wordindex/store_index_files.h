@@ -37,7 +37,7 @@ class StoreIndexFiles : public WordIndexFiles {
   int buildWordCountKey() override { return words_.buildKeys(); }
   int readWords(WalkPosition* pos, std::size_t max, std::vector<WordRecord>* out, bool* done) override;
   int flushWords() override { return 0; }
-  int emptyWords() override { return words_.empty(); }
+  int emptyWords() override;
 
   uint64_t pairRecords() override { return pairs_.records(); }
   int messageIndexed(uint32_t message, bool* indexed) override;
@@ -58,7 +58,7 @@ class StoreIndexFiles : public WordIndexFiles {
   uint64_t purgeRecords() override { return purge_.records(); }
   int readPurge(WalkPosition* pos, std::size_t max, std::vector<IndexPair>* out, bool* done) override;
   int appendPurge(const IndexPair& rec) override;
-  int emptyPurge() override { return purge_.empty(); }
+  int emptyPurge() override;
 
   int loadIgnoreList(std::vector<std::string>* words) override;
   int addIgnored(std::string_view word) override;

@@ -1,6 +1,7 @@
 #include "store/sqlite/sqlite_engine.h"
 
 #include <sqlcipher/sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +61,31 @@ int createTables(sqlite3* db, const TableLayout& layout, std::string* text) {
   return rc;
 }
 
+// A file under construction is not yet visible under its real name, so it
+// is built without a journal and without syncs; buildDurably() then makes it
+// durable at once before it is renamed into place.
+int configureForBuild(sqlite3* db, std::string* text) {
+  return execSql(db, "PRAGMA main.journal_mode = OFF; PRAGMA main.synchronous = OFF;", text);
+}
+
+// Flushes the data of the file at `path` to the disk (0 or errno).
+int syncFileData(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int rc = ::fdatasync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return rc;
+}
+
+// Makes a rename or unlink in `dir` durable (0 or errno).
+int syncDirectory(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int rc = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return rc;
+}
+
 SqliteRecordFile* findOpen(const EngineState& state, const struct stat& st) {
   for (SqliteRecordFile* f : state.files)
     if (f->sameFile(st.st_dev, st.st_ino)) return f;
@@ -104,7 +130,11 @@ int SqliteEngine::create(const FileDesc& desc, const std::string& path, std::str
   } unlock{*lockFile, &token};
 
   // The new file is built under another name and renamed over the old one,
-  // so that a crash leaves either the old file or the complete new one.
+  // so that a crash leaves either the old file or the complete new one: built
+  // unsynced, its data synced once, renamed, and the rename made durable by
+  // one sync of the directory (three syncs in all instead of a journalled
+  // commit's four plus the journal's own directory sync).
+  const bool temporary = desc.dir == DirClass::Temp;
   const std::string building = path + ".new";
   ::unlink(building.c_str());
   ::unlink((building + "-journal").c_str());
@@ -115,14 +145,21 @@ int SqliteEngine::create(const FileDesc& desc, const std::string& path, std::str
     rc = execSql(db, "PRAGMA key = \"" + rawKeyFor(desc.password) + "\"", &text);
   else if (rc != SQLITE_OK)
     text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  if (rc == SQLITE_OK) rc = configureDatabase(db, "main", desc.dir == DirClass::Temp, &text);
+  if (rc == SQLITE_OK) rc = configureForBuild(db, &text);
   if (rc == SQLITE_OK) rc = createTables(db, layout, &text);
-  sqlite3_close_v2(db);
+  if (sqlite3_close_v2(db) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_IOERR;
   ::unlink((building + "-journal").c_str());
   if (rc != SQLITE_OK) {
     ::unlink(building.c_str());
     const int code = ::access(directoryOf(path).c_str(), W_OK) != 0 ? err::kAccessDenied : engineCode(rc);
     return done(code == err::kNone ? err::kDriverError : code);
+  }
+  if (!temporary) {
+    if (const int e = syncFileData(building)) {
+      text = "cannot write " + building + ": " + std::strerror(e);
+      ::unlink(building.c_str());
+      return done(e == ENOSPC || e == EDQUOT ? err::kDiskFull : err::kDriverError);
+    }
   }
   if (::rename(building.c_str(), path.c_str()) != 0) {
     text = "cannot replace " + path + ": " + std::strerror(errno);
@@ -131,6 +168,12 @@ int SqliteEngine::create(const FileDesc& desc, const std::string& path, std::str
     return done(code);
   }
   ::unlink((path + "-journal").c_str());  // belonged to the replaced file
+  if (!temporary) {
+    if (const int e = syncDirectory(directoryOf(path))) {
+      text = "cannot make " + path + " durable: " + std::strerror(e);
+      return done(err::kDriverError);
+    }
+  }
   return done(0);
 }
 
