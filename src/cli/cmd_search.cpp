@@ -11,8 +11,10 @@
 
 #include "cli/cli_channel.h"
 #include "cli/command.h"
+#include "store/access/access.h"
 #include "store/access/archive.h"
 #include "store/catalogue/catalogue.h"
+#include "store/schema/records.h"
 #include "store/settings/settings.h"
 #include "wordindex/database_index.h"
 #include "wordindex/index_fixup.h"
@@ -127,6 +129,58 @@ class AllDatabasesChannel : public UserChannel {
   UserChannel& inner_;
 };
 
+/// Shows nothing: the word list check below reads the words a second time.
+class SilentChannel : public UserChannel {
+ protected:
+  void show(const std::string&, const std::string&) override {}
+  Button question(const std::string&, const std::string&, const std::vector<Button>&, Button d) override {
+    return d;
+  }
+  void showHalt(const std::string&, const std::string&, const std::string&) override {}
+};
+
+/// A search finds nothing in a database whose word list lacks one of the
+/// typed words (each typed word must match some index word). With whole
+/// words this is one key look-up per word in the word list and the ignore
+/// list alone, so that searching every database opens the other files of a
+/// database only when all the words are in it. True when the words are all
+/// there, or when the check does not apply or cannot be made.
+bool wordsPresent(store::Archive& a, const Arguments& args, const wordindex::CharTables& tables) {
+  const wordindex::MatchOptions& m = args.match;
+  if (!m.wholeWord || m.soundex || m.approximate) return true;
+  using namespace store;
+  opClose(a, open_mode::kShared, {file::kWordList, file::kStopWords});
+  RecordFile* words = a.file(file::kWordList);
+  RecordFile* stop = a.file(file::kStopWords);
+  bool present = true;
+  if (words && stop) {
+    std::unordered_set<std::string> ignore;
+    StopWordsRecord sr;
+    bool readable = stop->setStart(StopWordsRecord::kByTheWord) == 0;
+    int rc = 0;
+    while (readable && (rc = stop->next(&sr)) == 0) ignore.insert(sr.theWord.str());
+    readable = readable && rc == err::kNotAvailable;
+    SilentChannel silent;
+    auto check = [&](const std::string& typed, const wordindex::MatchOptions& options, bool phrase) {
+      std::vector<wordindex::SearchWord> found;
+      if (!wordindex::readSearchWords(typed, options, phrase, tables, ignore, silent, &found)) return;
+      for (const auto& w : found) {
+        if (w.ignored || w.text.find_first_of("*?") != std::string::npos) continue;
+        WordListRecord key, r;
+        key.theWord = std::string_view(w.text).substr(0, 40);
+        if (words->get(WordListRecord::kByTheWord, &key, &r) == err::kRecordNotFound) present = false;
+      }
+    };
+    if (readable) {
+      for (const auto* list : {&args.andWords, &args.notWords, &args.orWords})
+        for (const auto& t : *list) check(t, m, false);
+      if (!args.phrase.empty()) check(args.phrase, {.wholeWord = true, .startsWith = true}, true);
+    }
+  }
+  opClose(a, open_mode::kRelease, {file::kWordList, file::kStopWords});
+  return present;
+}
+
 /// True when the master index holds no record (read without counting).
 bool indexEmpty(wordindex::WordIndexFiles& files) {
   wordindex::WalkPosition pos = 0;
@@ -152,6 +206,11 @@ Outcome searchDatabase(store::Archive& a, UserChannel& channel, const store::Dat
     return Outcome::Failed;
   }
   const wordindex::CharTables tables = wordindex::loadIndexTables(a);
+  // Only a finished index (one with a saved position) may rule a database
+  // out early; an interrupted one is reported below.
+  if (wordindex::IndexState st; all && wordindex::readIndexState(a, db.id, &st) && st.savedPosition != 0 &&
+                                !wordsPresent(a, args, tables))
+    return Outcome::NoHits;
   const auto options = wordindex::loadIndexOptions(a);
   wordindex::DatabaseIndex index(a);
   wordindex::StoreIndexFiles& files = index.files();
