@@ -65,6 +65,8 @@ int indexDatabase(store::Archive& a, UserChannel& channel, const store::Database
   params.wordListNeedsKeyRebuild = state.wordListNeedsKeyRebuild;
   params.description = db.description;
   params.markIncomplete = [&] {
+    // A database never indexed is marked so already: no catalogue commit.
+    if (state.savedPosition == 0 && state.indexedCount == 0) return true;
     wordindex::IndexState incomplete = state;
     incomplete.savedPosition = 0;
     incomplete.indexedCount = 0;
