@@ -33,6 +33,25 @@ struct ResetOnExit {
   }
 };
 
+// Builds unique key `key` of `table`. The index is first created as it is:
+// only when records share a key value (SQLite refuses the unique index) are
+// all but the first of each value deleted and the index created again, so a
+// build without duplicates sorts the file once instead of twice. *dropped
+// counts the deleted records.
+int buildUniqueKey(sqlite3* db, const TableLayout& layout, const std::string& schema, const std::string& table,
+                   int key, int* dropped, std::string* text) {
+  const std::string create = layout.createIndexSql(schema, key);
+  int rc = execSql(db, create, text);
+  if ((rc & 0xFF) != SQLITE_CONSTRAINT) return rc;
+  rc = execSql(db,
+               "DELETE FROM " + table + " WHERE rowid NOT IN (SELECT min(rowid) FROM " + table + " GROUP BY " +
+                   layout.keyColumns(key) + ")",
+               text);
+  if (rc != SQLITE_OK) return rc;
+  *dropped += sqlite3_changes(db);
+  return execSql(db, create, text);
+}
+
 }  // namespace
 
 SqliteRecordFile::SqliteRecordFile(std::shared_ptr<EngineState> state, const FileDesc& desc, std::string path,
@@ -535,15 +554,10 @@ int SqliteRecordFile::buildKeys() {
   int rc = execSql(db, "SAVEPOINT keys", &text);
   for (int k = 0; rc == SQLITE_OK && k < layout_.keyCount(); ++k) {
     rc = execSql(db, layout_.dropIndexSql(schema_, k), &text);
-    if (rc == SQLITE_OK && desc().keys[k].unique) {
-      // Keep the first inserted record of every key value.
-      rc = execSql(db,
-                   "DELETE FROM " + table() + " WHERE rowid NOT IN (SELECT min(rowid) FROM " + table() +
-                       " GROUP BY " + layout_.keyColumns(k) + ")",
-                   &text);
-      dropped += sqlite3_changes(db);
-    }
-    if (rc == SQLITE_OK) rc = execSql(db, layout_.createIndexSql(schema_, k), &text);
+    if (rc != SQLITE_OK) break;
+    // A unique key keeps the first inserted record of every key value.
+    rc = desc().keys[k].unique ? buildUniqueKey(db, layout_, schema_, table(), k, &dropped, &text)
+                               : execSql(db, layout_.createIndexSql(schema_, k), &text);
   }
   if (rc == SQLITE_OK)
     rc = execSql(db, "UPDATE " + schema_ + ".vn_meta SET value = 'ok' WHERE name = 'keys'; RELEASE keys",
