@@ -61,6 +61,7 @@ constexpr int kMessageStatus = 1409;
 constexpr int kRefreshList = 1410;
 constexpr int kRecomputeTasks = 1413;
 constexpr int kTaskExit = 1416;
+constexpr int kTopicsChanged = 1420;    // a topic, its links or its count changed: topic windows reload
 }  // namespace ev
 
 /// Parameter of ev::kListKey: the list movement a key of the thread tree asks for.
