@@ -662,6 +662,9 @@ void BrowseWindow::numberedEvent(int number, int param) {
     case ev::kStandardSearch:
       startFrameWindow(findThreadName());
       break;
+    case ev::kAttachTopics:
+      startFrameWindow("ClassifyTopics");
+      break;
     case ev::kCopyToClipboard:
       copyMessage();
       break;

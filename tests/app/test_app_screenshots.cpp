@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "app/about_window.h"
+#include "app/address_export_window.h"
 #include "app/browse_window.h"
 #include "app/browse_windows.h"
 #include "app/catalogue_windows.h"
@@ -25,12 +26,15 @@
 #include "app/numbered_event.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "app/topic_windows.h"
 #include "browse_import.h"
 #include "import/reader.h"
 #include "store/access/access.h"
 #include "store/catalogue/catalogue.h"
 #include "store/schema/records.h"
 #include "store/sqlite/sqlite_factory.h"
+#include "support/memory_address_source.h"
+#include "support/memory_code_files.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 
@@ -235,6 +239,58 @@ class TestScreenshots : public QObject {
     save(frame.grab(), "mail_browse.png");
     QVERIFY(closeAsUser(mailBrowse));
     QTRY_COMPARE(reg.getId("BrowseMail"), 0u);
+  }
+
+  // The topics list, the topic form, the classification tree and the
+  // address export window of a small Mail database.
+  void topicWindowsAndAddressExport() {
+    vn::test::RecordingChannel channel;
+    store::Archive archive(channel, store::EngineFactory{}, tmp_ / "topics");
+    archive.forumType = store::dbkind::kMail;
+    archive.description = "Handy Board list";
+    archive.tempDir = "/home/ann/.local/share/varnolt/TEMP";  // shown only; nothing is written
+    Session session(archive);
+    WindowRegistry registry;
+    auto files = [] {
+      auto f = std::make_unique<vn::test::MemoryCodeFiles>();
+      const char* names[] = {"Batteries", "Motors", "Sensors", "Servo control", "Wiring"};
+      uint32_t counts[] = {4, 12, 7, 2, 9};
+      for (int i = 0; i < 5; ++i) {
+        const auto t = f->add(2, names[i], counts[i]);
+        for (uint32_t m = 1; m <= counts[i]; ++m) f->links.insert({t.id, 5000 + m * (i + 1)});
+      }
+      return f;
+    };
+
+    TopicsWindow topics(session, &registry, files());
+    topics.resize(420, 300);
+    topics.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&topics));
+    save(topics.grab(), "topics_list.png");
+
+    vn::test::MemoryCodeFiles formFiles;
+    vn::browse::Code motors = formFiles.add(2, "Motors", 12);
+    CodeForm form(formFiles, channel, vn::browse::CodeRequest::Change, motors);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    save(form.grab(), "topic_form.png");
+
+    vn::browse::MailContext ctx;
+    ctx.view = vn::browse::MailView::Date;
+    ctx.row.mailId = 5012;  // on Motors and Sensors
+    session.contexts.store(ctx);
+    ClassifyWindow classify(session, &registry, files());
+    classify.resize(260, 240);
+    classify.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&classify));
+    save(classify.grab(), "classify_topics.png");
+
+    auto source = std::make_unique<vn::test::MemoryAddressSource>();
+    source->persons = {{1, "Ann", "Lee", "ann@example.org"}};
+    AddressExportWindow address(session, &registry, std::move(source), files());
+    address.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&address));
+    save(address.grab(), "address_export.png");
   }
 
  private:
