@@ -79,21 +79,26 @@ TopicsWindow::TopicsWindow(Session& session, WindowRegistry* registry, std::uniq
   insert_ = new QPushButton("&Insert", this);
   change_ = new QPushButton("&Change", this);
   delete_ = new QPushButton("&Delete", this);
+  show_ = new QPushButton("&Show", this);
   auto* close = new QPushButton("Cl&ose", this);
+  show_->setToolTip("Show the messages of the highlighted topic in the browse");
   insert_->setToolTip("Add a new topic");
   change_->setToolTip("Change the name of the highlighted topic");
   delete_->setToolTip("Delete the highlighted topic and its links to messages");
   connect(insert_, &QPushButton::clicked, this, [this] { runForm(browse::CodeRequest::Insert); });
   connect(change_, &QPushButton::clicked, this, [this] { runForm(browse::CodeRequest::Change); });
   connect(delete_, &QPushButton::clicked, this, [this] { runForm(browse::CodeRequest::Delete); });
+  connect(show_, &QPushButton::clicked, this, &TopicsWindow::showMessages);
   connect(close, &QPushButton::clicked, this, [this] { closeAsUser(this); });
   connect(list_, &QTreeWidget::itemActivated, this, [this] { runForm(browse::CodeRequest::Change); });
   connect(list_, &QTreeWidget::currentItemChanged, this, [this] { updateButtons(); });
+  if (registry) connect(registry, &WindowRegistry::changed, this, &TopicsWindow::updateButtons);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(insert_);
   buttons->addWidget(change_);
   buttons->addWidget(delete_);
+  buttons->addWidget(show_);
   buttons->addStretch(1);
   buttons->addWidget(close);
   auto* layout = new QVBoxLayout(this);
@@ -137,6 +142,34 @@ void TopicsWindow::updateButtons() {
   insert_->setEnabled(files_ != nullptr);
   change_->setEnabled(current() != nullptr);
   delete_->setEnabled(current() != nullptr);
+  show_->setEnabled(current() != nullptr && browseId() != 0);
+}
+
+WindowRegistry::Id TopicsWindow::browseId() const {
+  if (!registry()) return 0;
+  return registry()->getId(session_.archive->forumType == kMail ? "BrowseMail" : "BrowseMsgNmbr");
+}
+
+bool TopicsWindow::showMessages() {
+  const WindowRegistry::Id browse = browseId();
+  if (!current() || browse == 0) return false;
+  // The browse shows its topic view of this topic; the view it showed
+  // becomes its bookmark.
+  if (session_.archive->forumType == kMail) {
+    browse::MailContext c = session_.contexts.loadMail();
+    c.view = browse::MailView::Topic;
+    c.limited = false;
+    c.codeId = current()->id;
+    session_.contexts.store(c);
+  } else {
+    browse::MessageContext c = session_.contexts.loadMessage();
+    c.view = browse::MessageView::Topic;
+    c.limited = false;
+    c.codeId = current()->id;
+    session_.contexts.store(c);
+  }
+  registry()->post(browse, ev::kLoadContext);
+  return true;
 }
 
 bool TopicsWindow::runForm(browse::CodeRequest request, const std::function<void(CodeForm&)>& prepare) {
@@ -159,6 +192,7 @@ bool TopicsWindow::runForm(browse::CodeRequest request, const std::function<void
   // The new or changed topic stays highlighted.
   reload(false, request == browse::CodeRequest::Delete ? 0 : form.code().id);
   postTo(registry(), "ClassifyTopics", ev::kTopicsChanged);
+  if (registry()) registry()->post(browseId(), ev::kTopicsChanged);
   return true;
 }
 
@@ -376,6 +410,7 @@ bool ClassifyWindow::toggle(int index) {
   item->setToolTip(0, line.classified ? "Classified: double-click to remove the topic"
                                       : "Not classified: double-click to attach the topic");
   postTo(registry(), "BrowseTopics", ev::kTopicsChanged);
+  if (registry()) registry()->post(registry()->getId(browseThread()), ev::kTopicsChanged);
   return true;
 }
 

@@ -3,7 +3,8 @@
 //
 //   TopicsWindow    (thread "BrowseTopics") the topics with their counts,
 //                   recounted when it opens; Insert, Change and Delete open
-//                   the topic form
+//                   the topic form, Show turns the open browse to the
+//                   topic's messages
 //   CodeForm        the form that adds, changes or deletes one topic (or key
 //                   word); accepted (response 1) when the change was made
 //   CodeListDialog  picks a key word or topic from the list of one kind
@@ -62,12 +63,16 @@ class TopicsWindow : public ThreadWindow {
   /// Insert). `prepare` (tests) fills and accepts the form instead of the
   /// user; returns true when the change was made.
   bool runForm(browse::CodeRequest request, const std::function<void(class CodeForm&)>& prepare = {});
+  /// The Show button: the open browse shows the highlighted topic's
+  /// messages (its topic view). False when no browse is open.
+  bool showMessages();
 
  protected:
   void numberedEvent(int number, int param) override;
 
  private:
   void updateButtons();
+  WindowRegistry::Id browseId() const;
 
   Session& session_;
   std::unique_ptr<browse::CodeFiles> files_;
@@ -76,6 +81,7 @@ class TopicsWindow : public ThreadWindow {
   QPushButton* insert_;
   QPushButton* change_;
   QPushButton* delete_;
+  QPushButton* show_;
 };
 
 class CodeForm : public QDialog {

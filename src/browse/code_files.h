@@ -86,7 +86,8 @@ class CodeFiles {
   /// A new identifier from the installation's generator.
   virtual int newId(uint32_t* id) = 0;
   /// A transaction over both files, waiting up to `lockSeconds` for other
-  /// writers.
+  /// writers. A begin that fails has been reported to the user ("Transaction
+  /// Frame Error!") when it returns.
   virtual int begin(int lockSeconds) = 0;
   virtual int commit() = 0;
   virtual int rollback() = 0;

@@ -39,11 +39,9 @@ void reportRead(CodeFiles& files, UserChannel& user, int fileNumber, int code) {
                                                     : files.errorText()));
 }
 
-bool beginOrReport(CodeFiles& files, UserChannel& user) {
-  const int rc = files.begin(kCodeLockSeconds);
-  if (rc == 0) return true;
-  user.message("Warning!", "Transaction Frame Error!\r\n" + files.errorText());
-  return false;
+// The code files report a transaction that cannot begin themselves.
+bool beginOrReport(CodeFiles& files, UserChannel&) {
+  return files.begin(kCodeLockSeconds) == 0;
 }
 
 void stamp(Code* c) {

@@ -104,6 +104,16 @@ class TestTopics : public QObject {
     }));
     QCOMPARE(rows(w.list()), QStringList({"Apples", "Pears"}));
     QVERIFY(files->links.empty());
+
+    // Show turns the open browse to the topic's messages.
+    QVERIFY(!w.showMessages());
+    vn::test::StandInBrowse browseWindow(&d.registry, "BrowseMsgNmbr");
+    w.list()->setCurrentItem(w.list()->topLevelItem(0));
+    QVERIFY(w.showMessages());
+    QTRY_VERIFY(browseWindow.received(ev::kLoadContext));
+    const browse::MessageContext shown = d.session.contexts.loadMessage();
+    QCOMPARE(shown.view, browse::MessageView::Topic);
+    QCOMPARE(shown.codeId, w.topics()[0].id);
   }
 
   void formStaysOpenWithTheNameSelectedWhenRefused() {
