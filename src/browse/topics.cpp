@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "base/date_serial.h"
-#include "store/access/access.h"
+#include "store/access/database.h"
 #include "store/engine/engine.h"
 #include "store/schema/records.h"
 
@@ -27,7 +27,7 @@ std::string clipped(std::string_view s) {
 // Shows the record-access layer's text for a failed write of `op` on file
 // `fileNumber`; `rolledBack` adds the line that says the transaction went.
 void reportWrite(CodeFiles& files, UserChannel& user, int fileNumber, RecordOp op, int code, bool rolledBack) {
-  std::string text = store::uppDatText(op, code, files.errorText());
+  std::string text = store::recordErrorText(op, code, files.errorText());
   if (rolledBack) text += std::string("\r\n") + kRolledBack;
   user.message(files.fileName(fileNumber), text);
 }
