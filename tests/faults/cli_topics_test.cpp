@@ -12,12 +12,6 @@ namespace {
 using vn::test::Cli;
 using vn::test::readFile;
 
-// The message number of the one message the search for `word` finds.
-std::string messageOf(Cli& cli, const std::string& word) {
-  EXPECT_EQ(cli.run("search 'My Mail' --and " + word), 0) << cli.err;
-  return cli.out.substr(0, cli.out.find('\t'));
-}
-
 class CliTopics : public Cli {
  protected:
   void SetUp() override {
@@ -25,10 +19,15 @@ class CliTopics : public Cli {
     ASSERT_EQ(run(importArgs(dir / "in.mbx")), 0) << err;
     ASSERT_EQ(run("index 'My Mail'"), 0) << err;
   }
+  // The message number of the one message the search for `word` finds.
+  std::string messageOf(const std::string& word) {
+    EXPECT_EQ(run("search 'My Mail' --and " + word), 0) << err;
+    return out.substr(0, out.find('\t'));
+  }
 };
 
 TEST_F(CliTopics, TopicsAreAttachedListedAndDeleted) {
-  const std::string first = messageOf(*this, "first"), second = messageOf(*this, "second");
+  const std::string first = messageOf("first"), second = messageOf("second");
   ASSERT_FALSE(first.empty());
   ASSERT_EQ(run("topic add 'My Mail' Invoices " + first + " " + second), 0) << err;
   EXPECT_NE(out.find("topic 'Invoices' created"), std::string::npos) << out;
@@ -69,17 +68,21 @@ TEST_F(CliTopics, AddressBooksAreWrittenAndNeverOverwrittenUnasked) {
   ASSERT_EQ(run("export-addresses 'My Mail' --format vcard --force '" + book + "'"), 0) << err;
   EXPECT_EQ(readFile(book).find("BEGIN:VCARD\r\nVERSION:3.0\r\n"), 0u);
 
-  // Only the sender of the classified message passes the topic filter with
-  // the date of the other message.
-  const std::string first = messageOf(*this, "first");
+  // The topic filter keeps the persons of the classified message; with the
+  // date of the other message as well, only the person of both (the owner,
+  // who received both) stays.
+  const std::string first = messageOf("first");
   ASSERT_EQ(run("topic add 'My Mail' Firsts " + first), 0) << err;
   ASSERT_EQ(run("export-addresses 'My Mail' --format generic --topic Firsts --force '" + book + "'"), 0) << err;
   EXPECT_NE(readFile(book).find("Ann Writer"), std::string::npos);
   EXPECT_EQ(readFile(book).find("Bob Sender"), std::string::npos);
-  EXPECT_EQ(run("export-addresses 'My Mail' --format generic --topic Firsts --from 2004-03-02 --to 2004-03-02 "
+  ASSERT_EQ(run("export-addresses 'My Mail' --format generic --topic Firsts --from 2004-03-02 --to 2004-03-02 "
                 "--force '" + book + "'"),
-            1);
+            0) << err;
+  EXPECT_EQ(readFile(book), "\"Archive Owner\" owner@example.com\r\n");
+  EXPECT_EQ(run("export-addresses 'My Mail' --format generic --from 2005-01-01 --force '" + book + "'"), 1);
   EXPECT_NE(err.find("No addresses passed filter."), std::string::npos) << err;
+  EXPECT_EQ(readFile(book), "\"Archive Owner\" owner@example.com\r\n");  // left as it was
 
   EXPECT_EQ(run("export-addresses 'My Mail' --format unixnews '" + book + "'"), 2);  // a Newsgroup format
   EXPECT_NE(err.find("its formats: eudora ozwin tapcis generic dbase vcard csv"), std::string::npos) << err;
