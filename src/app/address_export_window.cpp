@@ -19,6 +19,8 @@
 #include "app/record_text.h"
 #include "app/topic_windows.h"
 #include "base/date_serial.h"
+#include "export/address_source_store.h"
+#include "store/catalogue/catalogue.h"
 
 namespace vn::app {
 
@@ -247,6 +249,17 @@ void registerAddressExportWindow(MainWindow& frame, Session& session,
   frame.registerWindow("AddressExport", [&frame, &session, openSource, openCodes](int) -> QWidget* {
     return new AddressExportWindow(session, frame.registry(), openSource(), openCodes());
   });
+}
+
+void registerAddressExportWindow(MainWindow& frame, Session& session) {
+  registerAddressExportWindow(
+      frame, session,
+      [&session]() -> std::unique_ptr<exporting::AddressSource> {
+        store::Archive& a = *session.archive;
+        if (a.forumNumber == 0 || !a.hasEngine()) return nullptr;
+        return exporting::openAddressSource(store::currentDatabase(a));
+      },
+      [&session] { return currentCodeFiles(session); });
 }
 
 }  // namespace vn::app

@@ -94,5 +94,7 @@ class AddressExportWindow : public ThreadWindow, private exporting::AddressExpor
 void registerAddressExportWindow(MainWindow& frame, Session& session,
                                  std::function<std::unique_ptr<exporting::AddressSource>()> openSource,
                                  std::function<std::unique_ptr<browse::CodeFiles>()> openCodes);
+/// The same on the record store: the window reads the current database.
+void registerAddressExportWindow(MainWindow& frame, Session& session);
 
 }  // namespace vn::app

@@ -19,6 +19,8 @@
 #include "app/main_window.h"
 #include "app/numbered_event.h"
 #include "app/record_text.h"
+#include "browse/code_files_store.h"
+#include "store/catalogue/catalogue.h"
 #include "store/settings/settings.h"
 
 namespace vn::app {
@@ -448,26 +450,8 @@ bool ClassifyWindow::eventFilter(QObject* watched, QEvent* e) {
       return true;
     }
   }
-  if (watched == tree_ && e->type() == QEvent::KeyPress) {
-    const auto* k = static_cast<QKeyEvent*>(e);
-    const bool ctrl = k->modifiers() & Qt::ControlModifier;
-    ListKey key;
-    switch (k->key()) {
-      case Qt::Key_Up:
-        key = ListKey::Previous;
-        break;
-      case Qt::Key_Down:
-        key = ListKey::Next;
-        break;
-      case Qt::Key_PageUp:
-        key = ctrl ? ListKey::First : ListKey::PageUp;
-        break;
-      case Qt::Key_PageDown:
-        key = ctrl ? ListKey::Last : ListKey::PageDown;
-        break;
-      default:
-        return ThreadWindow::eventFilter(watched, e);
-    }
+  ListKey key;
+  if (watched == tree_ && e->type() == QEvent::KeyPress && listKeyOf(*static_cast<QKeyEvent*>(e), &key)) {
     // The browse moves and publishes its new row; the window follows it on
     // its next look at the context.
     postToBrowse(ev::kListKey, static_cast<int>(key));
@@ -491,6 +475,16 @@ void registerTopicWindows(MainWindow& frame, Session& session, CodeFilesFactory 
   frame.registerWindow("ClassifyTopics", [&frame, &session, openFiles](int) -> QWidget* {
     return new ClassifyWindow(session, frame.registry(), openFiles());
   });
+}
+
+std::unique_ptr<browse::CodeFiles> currentCodeFiles(Session& session) {
+  store::Archive& a = *session.archive;
+  if (a.forumNumber == 0 || !a.hasEngine()) return nullptr;
+  return browse::openCodeFiles(store::currentDatabase(a));
+}
+
+void registerTopicWindows(MainWindow& frame, Session& session) {
+  registerTopicWindows(frame, session, [&session] { return currentCodeFiles(session); });
 }
 
 }  // namespace vn::app

@@ -170,5 +170,10 @@ class ClassifyWindow : public ThreadWindow {
 
 /// Registers "BrowseTopics" and "ClassifyTopics" with the frame.
 void registerTopicWindows(MainWindow& frame, Session& session, CodeFilesFactory openFiles);
+/// The same on the record store: each window opens the code files of the
+/// current database.
+void registerTopicWindows(MainWindow& frame, Session& session);
+/// Opens the code files of the session's current database (null when none).
+std::unique_ptr<browse::CodeFiles> currentCodeFiles(Session& session);
 
 }  // namespace vn::app

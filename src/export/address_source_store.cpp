@@ -49,48 +49,19 @@ class StoreAddressSource : public AddressSource {
 
   int readDateRange(int32_t from, int32_t to, int64_t* pos, std::size_t max, std::vector<MessageParties>* out,
                     bool* done) override {
-    out->clear();
-    *done = false;
     // The date keys order dates downwards: start at the last day of the
     // range and read until a date before its first.
     if (mail_) {
-      if (*pos == 0) {
-        MailRecord k;
-        k.date = to;
-        k.time = std::numeric_limits<int32_t>::max();
-        k.mailId = kMaxId;
-        if (auto rc = mails_.setByKey(MailRecord::kDateKey, &k); !rc) return rc.code();
-      }
-      MailRecord r;
-      while (out->size() < max) {
-        const store::Result rc = mails_.next(r);
-        if (rc.notFound() || (rc && r.date < from)) {
-          *done = true;
-          break;
-        }
-        if (!rc) return rc.code();
-        out->push_back(MessageParties{r.fromId, r.toId, r.date});
-      }
-    } else {
-      if (*pos == 0) {
-        MsgNmbrRecord k;
-        k.date = to;
-        k.msgNumber = kMaxId;
-        if (auto rc = messages_.setByKey(MsgNmbrRecord::kDateKey, &k); !rc) return rc.code();
-      }
-      MsgNmbrRecord r;
-      while (out->size() < max) {
-        const store::Result rc = messages_.next(r);
-        if (rc.notFound() || (rc && r.date < from)) {
-          *done = true;
-          break;
-        }
-        if (!rc) return rc.code();
-        out->push_back(MessageParties{r.fromId, r.toId, r.date});
-      }
+      MailRecord k;
+      k.date = to;
+      k.time = std::numeric_limits<int32_t>::max();
+      k.mailId = kMaxId;
+      return readRange(mails_, MailRecord::kDateKey, k, from, pos, max, out, done);
     }
-    *pos += static_cast<int64_t>(out->size()) + 1;
-    return 0;
+    MsgNmbrRecord k;
+    k.date = to;
+    k.msgNumber = kMaxId;
+    return readRange(messages_, MsgNmbrRecord::kDateKey, k, from, pos, max, out, done);
   }
 
   int messagesOfTopic(uint32_t topicId, std::vector<uint32_t>* out) override {
@@ -125,6 +96,29 @@ class StoreAddressSource : public AddressSource {
   std::string errorText() const override { return persons_.errorText(); }
 
  private:
+  // Reads up to `max` records of `t` in `key` order from `start` (on the
+  // first call, *pos 0) until a date before `from`.
+  template <class R>
+  static int readRange(store::Table<R>& t, int key, const R& start, int32_t from, int64_t* pos, std::size_t max,
+                       std::vector<MessageParties>* out, bool* done) {
+    out->clear();
+    *done = false;
+    if (*pos == 0)
+      if (auto rc = t.setByKey(key, &start); !rc) return rc.code();
+    R r;
+    while (out->size() < max) {
+      const store::Result rc = t.next(r);
+      if (rc.notFound() || (rc && r.date < from)) {
+        *done = true;
+        break;
+      }
+      if (!rc) return rc.code();
+      out->push_back(MessageParties{r.fromId, r.toId, r.date});
+    }
+    *pos += static_cast<int64_t>(out->size()) + 1;
+    return 0;
+  }
+
   store::Database db_;
   bool mail_;
   store::Table<PersonRecord> persons_;

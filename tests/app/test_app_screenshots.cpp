@@ -237,13 +237,48 @@ class TestScreenshots : public QObject {
     mailBrowse->parentWidget()->setGeometry(10, 10, 1000, 560);
     QTest::qWait(50);
     save(frame.grab(), "mail_browse.png");
+
+    // Topics of the mail database: the classification tree beside a
+    // narrower browse (started by the browse, as Attach Topics does), then
+    // the topics list with its counts.
+    registerTopicWindows(frame, session);
+    {
+      auto codes = currentCodeFiles(session);
+      QVERIFY(codes);
+      store::MailRecord current;
+      QVERIFY(qobject_cast<BrowseWindow*>(mailBrowse)->currentRecord(&current));
+      for (const char* name : {"Batteries", "Motors", "Sensors", "Servo control", "Wiring"}) {
+        vn::browse::Code t{2, name};
+        QVERIFY2(vn::browse::addCode(*codes, channel, &t), channel.dump().c_str());
+        if (t.name == "Motors" || t.name == "Sensors")
+          QVERIFY(vn::browse::setTopic(*codes, channel, &t, current.mailId, vn::browse::LinkChange::Attach));
+      }
+    }
+    mailBrowse->parentWidget()->setGeometry(10, 10, 760, 600);
+    QVERIFY(reg.post(reg.getId("BrowseMail"), ev::kAttachTopics));
+    QTRY_VERIFY(reg.getId("ClassifyTopics") != 0);
+    auto* classify = qobject_cast<ClassifyWindow*>(reg.window(reg.getId("ClassifyTopics")));
+    QVERIFY(classify);
+    classify->parentWidget()->setGeometry(780, 10, 300, 320);
+    QTRY_COMPARE(classify->lines().size(), std::size_t{5});
+    QVERIFY(classify->lines()[1].classified && classify->lines()[2].classified);
+    QTest::qWait(50);
+    save(frame.grab(), "classify_topics.png");
+    QVERIFY(frame.startWindow("BrowseTopics"));
+    QWidget* topics = reg.window(reg.getId("BrowseTopics"));
+    QVERIFY(topics);
+    topics->parentWidget()->setGeometry(780, 340, 300, 300);
+    QTest::qWait(50);
+    save(frame.grab(), "topics_list.png");
+    QVERIFY(closeAsUser(topics));
+    QVERIFY(closeAsUser(classify));
+    QTRY_COMPARE(reg.getId("ClassifyTopics"), 0u);
     QVERIFY(closeAsUser(mailBrowse));
     QTRY_COMPARE(reg.getId("BrowseMail"), 0u);
   }
 
-  // The topics list, the topic form, the classification tree and the
-  // address export window of a small Mail database.
-  void topicWindowsAndAddressExport() {
+  // The topic form and the address export window of a small Mail database.
+  void topicFormAndAddressExport() {
     vn::test::RecordingChannel channel;
     store::Archive archive(channel, store::EngineFactory{}, tmp_ / "topics");
     archive.forumType = store::dbkind::kMail;
@@ -251,23 +286,6 @@ class TestScreenshots : public QObject {
     archive.tempDir = "/home/ann/.local/share/varnolt/TEMP";  // shown only; nothing is written
     Session session(archive);
     WindowRegistry registry;
-    auto files = [] {
-      auto f = std::make_unique<vn::test::MemoryCodeFiles>();
-      const char* names[] = {"Batteries", "Motors", "Sensors", "Servo control", "Wiring"};
-      uint32_t counts[] = {4, 12, 7, 2, 9};
-      for (int i = 0; i < 5; ++i) {
-        const auto t = f->add(2, names[i], counts[i]);
-        for (uint32_t m = 1; m <= counts[i]; ++m) f->links.insert({t.id, 5000 + m * (i + 1)});
-      }
-      return f;
-    };
-
-    TopicsWindow topics(session, &registry, files());
-    topics.resize(420, 300);
-    topics.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&topics));
-    save(topics.grab(), "topics_list.png");
-
     vn::test::MemoryCodeFiles formFiles;
     vn::browse::Code motors = formFiles.add(2, "Motors", 12);
     CodeForm form(formFiles, channel, vn::browse::CodeRequest::Change, motors);
@@ -275,19 +293,11 @@ class TestScreenshots : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     save(form.grab(), "topic_form.png");
 
-    vn::browse::MailContext ctx;
-    ctx.view = vn::browse::MailView::Date;
-    ctx.row.mailId = 5012;  // on Motors and Sensors
-    session.contexts.store(ctx);
-    ClassifyWindow classify(session, &registry, files());
-    classify.resize(260, 240);
-    classify.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&classify));
-    save(classify.grab(), "classify_topics.png");
-
     auto source = std::make_unique<vn::test::MemoryAddressSource>();
     source->persons = {{1, "Ann", "Lee", "ann@example.org"}};
-    AddressExportWindow address(session, &registry, std::move(source), files());
+    auto topics = std::make_unique<vn::test::MemoryCodeFiles>();
+    topics->add(2, "Motors");
+    AddressExportWindow address(session, &registry, std::move(source), std::move(topics));
     address.show();
     QVERIFY(QTest::qWaitForWindowExposed(&address));
     save(address.grab(), "address_export.png");
