@@ -662,6 +662,13 @@ void BrowseWindow::numberedEvent(int number, int param) {
     case ev::kStandardSearch:
       startFrameWindow(findThreadName());
       break;
+    case ev::kAttachTopics:
+      startFrameWindow("ClassifyTopics");
+      break;
+    case ev::kTopicsChanged:
+      // A key-word or topic view shows the codes and links as they are now.
+      if (codeClass(ctx_.view) != 0) showView();
+      break;
     case ev::kCopyToClipboard:
       copyMessage();
       break;

@@ -111,6 +111,7 @@ bool browseServes(int browseEvent) {
   switch (browseEvent) {
     case 1364:  // standard search
     case 1332:  // copy to clipboard
+    case 1365:  // attach topics (classification window)
     case 1409:  // message status
       return true;
     default:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/about_window.h"
+#include "app/address_export_window.h"
 #include "app/browse_windows.h"
 #include "app/catalogue_windows.h"
 #include "app/command_line.h"
@@ -18,6 +19,7 @@
 #include "app/numbered_event.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "app/topic_windows.h"
 #include "store/sqlite/sqlite_factory.h"
 
 int main(int argc, char** argv) {
@@ -50,6 +52,8 @@ int main(int argc, char** argv) {
     vn::app::registerImportWindows(frame);
     vn::app::registerBrowseWindows(frame, session);
     vn::app::registerFindWindows(frame, session);
+    vn::app::registerTopicWindows(frame, session);
+    vn::app::registerAddressExportWindow(frame, session);
     if (!vn::app::chooseDatabaseAtStart(archive) && start.firstStart)
       vn::app::postNumbered(&frame, vn::app::ev::kStartUpWizard);
     frame.refresh();

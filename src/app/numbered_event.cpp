@@ -1,6 +1,7 @@
 #include "app/numbered_event.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 
 namespace vn::app {
 
@@ -13,6 +14,32 @@ QEvent::Type NumberedEvent::eventType() {
 
 void postNumbered(QObject* receiver, int number, int param) {
   if (receiver) QCoreApplication::postEvent(receiver, new NumberedEvent(number, param));
+}
+
+bool listKeyOf(const QKeyEvent& e, ListKey* key) {
+  const bool ctrl = e.modifiers() & Qt::ControlModifier;
+  switch (e.key()) {
+    case Qt::Key_Up:
+      *key = ListKey::Previous;
+      return true;
+    case Qt::Key_Down:
+      *key = ListKey::Next;
+      return true;
+    case Qt::Key_PageUp:
+      *key = ctrl ? ListKey::First : ListKey::PageUp;
+      return true;
+    case Qt::Key_PageDown:
+      *key = ctrl ? ListKey::Last : ListKey::PageDown;
+      return true;
+    case Qt::Key_Home:
+      *key = ListKey::First;
+      return true;
+    case Qt::Key_End:
+      *key = ListKey::Last;
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace vn::app

@@ -8,6 +8,7 @@
 
 #include <QEvent>
 
+class QKeyEvent;
 class QObject;
 
 namespace vn::app {
@@ -61,10 +62,17 @@ constexpr int kMessageStatus = 1409;
 constexpr int kRefreshList = 1410;
 constexpr int kRecomputeTasks = 1413;
 constexpr int kTaskExit = 1416;
+constexpr int kTopicsChanged = 1420;    // a topic, its links or its count changed: topic windows reload
 }  // namespace ev
 
 /// Parameter of ev::kListKey: the list movement a key of the thread tree asks for.
 enum class ListKey { Previous = 1, Next = 2, PageUp = 3, PageDown = 4, First = 5, Last = 6 };
+
+/// The list movement a key pressed in a window that follows the browse (the
+/// thread tree, the classification tree) stands for: Up, Down, PageUp,
+/// PageDown, and Home or Ctrl+PageUp for the first, End or Ctrl+PageDown for
+/// the last row. False for any other key.
+bool listKeyOf(const QKeyEvent& e, ListKey* key);
 
 /// A numbered event with its parameter.
 class NumberedEvent : public QEvent {

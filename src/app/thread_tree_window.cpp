@@ -158,30 +158,8 @@ void ThreadTreeWindow::numberedEvent(int number, int param) {
 }
 
 bool ThreadTreeWindow::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == tree_ && e->type() == QEvent::KeyPress) {
-    ListKey key;
-    switch (static_cast<QKeyEvent*>(e)->key()) {
-      case Qt::Key_Up:
-        key = ListKey::Previous;
-        break;
-      case Qt::Key_Down:
-        key = ListKey::Next;
-        break;
-      case Qt::Key_PageUp:
-        key = ListKey::PageUp;
-        break;
-      case Qt::Key_PageDown:
-        key = ListKey::PageDown;
-        break;
-      case Qt::Key_Home:
-        key = ListKey::First;
-        break;
-      case Qt::Key_End:
-        key = ListKey::Last;
-        break;
-      default:
-        return ThreadWindow::eventFilter(watched, e);
-    }
+  ListKey key;
+  if (watched == tree_ && e->type() == QEvent::KeyPress && listKeyOf(*static_cast<QKeyEvent*>(e), &key)) {
     postToBrowse(ev::kListKey, static_cast<int>(key));
     return true;
   }

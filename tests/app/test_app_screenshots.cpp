@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "app/about_window.h"
+#include "app/address_export_window.h"
 #include "app/browse_window.h"
 #include "app/browse_windows.h"
 #include "app/catalogue_windows.h"
@@ -25,12 +26,15 @@
 #include "app/numbered_event.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "app/topic_windows.h"
 #include "browse_import.h"
 #include "import/reader.h"
 #include "store/access/access.h"
 #include "store/catalogue/catalogue.h"
 #include "store/schema/records.h"
 #include "store/sqlite/sqlite_factory.h"
+#include "support/memory_address_source.h"
+#include "support/memory_code_files.h"
 #include "support/recording_channel.h"
 #include "support/temp_dir.h"
 
@@ -233,8 +237,70 @@ class TestScreenshots : public QObject {
     mailBrowse->parentWidget()->setGeometry(10, 10, 1000, 560);
     QTest::qWait(50);
     save(frame.grab(), "mail_browse.png");
+
+    // Topics of the mail database: the classification tree beside a
+    // narrower browse (started by the browse, as Attach Topics does), then
+    // the topics list with its counts.
+    registerTopicWindows(frame, session);
+    {
+      auto codes = currentCodeFiles(session);
+      QVERIFY(codes);
+      store::MailRecord current;
+      QVERIFY(qobject_cast<BrowseWindow*>(mailBrowse)->currentRecord(&current));
+      for (const char* name : {"Batteries", "Motors", "Sensors", "Servo control", "Wiring"}) {
+        vn::browse::Code t{2, name};
+        QVERIFY2(vn::browse::addCode(*codes, channel, &t), channel.dump().c_str());
+        if (t.name == "Motors" || t.name == "Sensors")
+          QVERIFY(vn::browse::setTopic(*codes, channel, &t, current.mailId, vn::browse::LinkChange::Attach));
+      }
+    }
+    mailBrowse->parentWidget()->setGeometry(10, 10, 760, 600);
+    QVERIFY(reg.post(reg.getId("BrowseMail"), ev::kAttachTopics));
+    QTRY_VERIFY(reg.getId("ClassifyTopics") != 0);
+    auto* classify = qobject_cast<ClassifyWindow*>(reg.window(reg.getId("ClassifyTopics")));
+    QVERIFY(classify);
+    classify->parentWidget()->setGeometry(780, 10, 300, 320);
+    QTRY_COMPARE(classify->lines().size(), std::size_t{5});
+    QVERIFY(classify->lines()[1].classified && classify->lines()[2].classified);
+    QTest::qWait(50);
+    save(frame.grab(), "classify_topics.png");
+    QVERIFY(frame.startWindow("BrowseTopics"));
+    QWidget* topics = reg.window(reg.getId("BrowseTopics"));
+    QVERIFY(topics);
+    topics->parentWidget()->setGeometry(780, 340, 300, 300);
+    QTest::qWait(50);
+    save(frame.grab(), "topics_list.png");
+    QVERIFY(closeAsUser(topics));
+    QVERIFY(closeAsUser(classify));
+    QTRY_COMPARE(reg.getId("ClassifyTopics"), 0u);
     QVERIFY(closeAsUser(mailBrowse));
     QTRY_COMPARE(reg.getId("BrowseMail"), 0u);
+  }
+
+  // The topic form and the address export window of a small Mail database.
+  void topicFormAndAddressExport() {
+    vn::test::RecordingChannel channel;
+    store::Archive archive(channel, store::EngineFactory{}, tmp_ / "topics");
+    archive.forumType = store::dbkind::kMail;
+    archive.description = "Handy Board list";
+    archive.tempDir = "/home/ann/.local/share/varnolt/TEMP";  // shown only; nothing is written
+    Session session(archive);
+    WindowRegistry registry;
+    vn::test::MemoryCodeFiles formFiles;
+    vn::browse::Code motors = formFiles.add(2, "Motors", 12);
+    CodeForm form(formFiles, channel, vn::browse::CodeRequest::Change, motors);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    save(form.grab(), "topic_form.png");
+
+    auto source = std::make_unique<vn::test::MemoryAddressSource>();
+    source->persons = {{1, "Ann", "Lee", "ann@example.org"}};
+    auto topics = std::make_unique<vn::test::MemoryCodeFiles>();
+    topics->add(2, "Motors");
+    AddressExportWindow address(session, &registry, std::move(source), std::move(topics));
+    address.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&address));
+    save(address.grab(), "address_export.png");
   }
 
  private:
