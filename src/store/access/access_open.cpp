@@ -25,10 +25,10 @@ std::string directoryOf(const std::string& name) {
   return slash == std::string::npos ? std::string() : name.substr(0, slash);
 }
 
-// The size of record file `name` as the engine reports it (0 when missing).
-uint64_t sizeOnDisk(Archive& a, const std::string& name) {
+// The size of record file `id` as the engine reports it (0 when missing).
+uint64_t sizeOnDisk(Archive& a, const FileId& id) {
   uint64_t bytes = 0;
-  a.engine().size(name, &bytes);
+  a.engine().size(id, &bytes);
   return bytes;
 }
 
@@ -51,7 +51,8 @@ enum class Purpose { Use, Empty, Pack, Test };
 std::unique_ptr<RecordFile> openWithRepairs(Archive& a, int number, Access access, Sharing sharing,
                                             Purpose purpose) {
   const FileDesc& desc = a.desc(number);
-  const std::string name = a.fullName(number);
+  const FileId id = a.fileId(number);
+  const std::string name = id.path();
   a.fileName = name;
   UserChannel& ch = a.channel();
   if (name.empty()) {
@@ -69,7 +70,7 @@ std::unique_ptr<RecordFile> openWithRepairs(Archive& a, int number, Access acces
   for (;;) {
     int code = 0;
     std::string text;
-    std::unique_ptr<RecordFile> f = a.engine().open(desc, name, access, sharing, &code, &text);
+    std::unique_ptr<RecordFile> f = a.engine().open(desc, id, access, sharing, &code, &text);
     if (code == err::kNone || (code == err::kAlreadyOpen && f)) return f;
 
     if ((purpose == Purpose::Empty || purpose == Purpose::Pack) &&
@@ -84,7 +85,7 @@ std::unique_ptr<RecordFile> openWithRepairs(Archive& a, int number, Access acces
     switch (code) {
       case err::kFileNotFound: {
         std::string createText;
-        const int createRc = created ? err::kNone : a.engine().create(desc, name, &createText);
+        const int createRc = created ? err::kNone : a.engine().create(desc, id, &createText);
         if (createRc == err::kDiskFull)
           ch.halt("File Create Error",
                   "The file " + name + " cannot be created: the disk holding " + directoryOf(name) +
@@ -142,9 +143,9 @@ std::unique_ptr<RecordFile> openWithRepairs(Archive& a, int number, Access acces
         }
         // An empty file (a creation cut short by a crash or a full disk, or
         // another tool touching the name) holds no record: replace it always.
-        const uint64_t size = sizeOnDisk(a, name);
+        const uint64_t size = sizeOnDisk(a, id);
         if (!replaced && (size == 0 || size < outdatedFileLimit(number)) &&
-            a.engine().remove(name) == err::kNone) {
+            a.engine().remove(id) == err::kNone) {
           replaced = true;
           continue;
         }
@@ -194,10 +195,10 @@ void emptyOrPack(Archive& a, int number, bool empty) {
 void removeFile(Archive& a, int number) {
   Archive::Slot& s = a.slot(number);
   closeSlot(s);
-  const std::string name = a.fullName(number);
-  a.fileName = name;
-  if (name.empty()) return;
-  a.engine().remove(name);
+  const FileId id = a.fileId(number);
+  a.fileName = id.path();
+  if (id.empty()) return;
+  a.engine().remove(id);
 }
 
 }  // namespace

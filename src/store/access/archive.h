@@ -139,6 +139,9 @@ class Archive {
   /// The full name of file `number` under the current paths (empty when the
   /// number names no file or a needed directory is unknown).
   std::string fullName(int number) const;
+  /// The identity the engine knows file `number` by (its path() is
+  /// fullName(number); empty when fullName is).
+  FileId fileId(int number) const;
 
   /// The slot of file `number` (1..48). Numbers outside that range halt
   /// ("Program Failure!").

@@ -31,7 +31,7 @@ class ReadOnlyFile {
       return;
     }
     int code = 0;
-    own_ = a.engine().open(a.desc(number), path_, Access::ReadOnly, Sharing::Shared, &code, &error_);
+    own_ = a.engine().open(a.desc(number), a.fileId(number), Access::ReadOnly, Sharing::Shared, &code, &error_);
     file_ = own_.get();
     if (!file_ && (code == err::kFileNotFound || code == err::kPathNotFound)) error_.clear();
   }
