@@ -327,6 +327,10 @@ int PgRecordFile::get(int key, const void* keyValues, void* rec, std::string* me
 uint64_t PgRecordFile::records() {
   const std::string& text = sql(kCount, [&] { return "SELECT count(*) FROM " + layout_.qualified(); });
   params_.clear();
+  return count(text);
+}
+
+uint64_t PgRecordFile::count(const std::string& text) {
   Result r;
   if (conn().run(text, params_, &r)) {
     failConn();
@@ -348,13 +352,7 @@ uint64_t PgRecordFile::countBefore(int key, const void* rec, Position pos) {
   });
   params_.clear();
   layout_.bindOrder(params_, key, rec, pos);
-  Result r;
-  if (conn().run(text, params_, &r)) {
-    failConn();
-    return 0;
-  }
-  ok();
-  return static_cast<uint64_t>(r.integer(0, 0));
+  return count(text);
 }
 
 bool PgRecordFile::duplicateCheck(const void* rec, int key) {

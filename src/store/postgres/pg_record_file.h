@@ -88,6 +88,8 @@ class PgRecordFile final : public RecordFile {
   int step(bool forward, void* rec, std::string* memo);
   int fetch(bool forward, bool withMemo);
   int readByPosition(Position pos, void* rec, std::string* memo);
+  /// Runs a count statement with params_; 0 on failure (see error()).
+  uint64_t count(const std::string& text);
   void readRow(const Result& r, int row, void* rec, std::string* memo, Position* pos) const;
   int writeAllowed();
   int insert(const void* rec, const std::string* memo);
