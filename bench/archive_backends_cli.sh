@@ -21,15 +21,18 @@ cli="$build/src/vrnolt-cli"
 bytes=$(stat -c %s "$work/inbox.mbox")
 # A fresh database on the server for the run.
 db="vn_bench_$$"
-psql -q "$server" -c "DROP DATABASE IF EXISTS $db" -c "CREATE DATABASE $db" >/dev/null
+psql -q "$server" -c "CREATE DATABASE $db" >/dev/null
 pg_root="${server%/*}/$db"
 cleanup() { psql -q "$server" -c "DROP DATABASE IF EXISTS $db WITH (FORCE)" >/dev/null 2>&1 || true; rm -rf "$work"; }
 trap cleanup EXIT
 
-timed() {  # prints seconds taken by the command
-  local start end
+timed() {  # prints seconds taken by the command (exit 1 of a search: no match, which is no failure)
+  local start end rc=0
   start=$(date +%s.%N)
-  "$@" >"$work/out" 2>"$work/err" || { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
+  "$@" >"$work/out" 2>"$work/err" || rc=$?
+  if [ "$rc" -ne 0 ] && { [ "$rc" -ne 1 ] || [ "$3" != search ] && [ "$4" != search ]; }; then
+    echo "failed: $*" >&2; cat "$work/err" >&2; exit 1
+  fi
   end=$(date +%s.%N)
   python3 -c "print(f'{$end - $start:.2f}')"
 }

@@ -137,13 +137,25 @@ bool Copier::copy(const Job& job) {
     n = 0;
     return true;
   };
+  // One transaction for the file: a file engine then syncs once, not per
+  // record.
+  RecordFile* const written[] = {to.get()};
+  if (int t = to_->begin(5, written))
+    return fail("writing " + job.to.path() + " failed (error " + std::to_string(t) + "): " + to_->errorText());
   from->setStart(kPhysicalOrder);
   int rc;
-  while ((rc = from->next(recs.data() + n * size, &memos[n])) == 0)
-    if (++n == kBatch && !flush()) return false;
-  if (rc != err::kNotAvailable)
-    return fail("reading " + job.from.path() + " failed (error " + std::to_string(rc) + "): " + from->errorText());
-  if (!flush()) return false;
+  bool ok = true;
+  while (ok && (rc = from->next(recs.data() + n * size, &memos[n])) == 0)
+    if (++n == kBatch) ok = flush();
+  if (ok && rc != err::kNotAvailable)
+    ok = fail("reading " + job.from.path() + " failed (error " + std::to_string(rc) + "): " + from->errorText());
+  if (ok) ok = flush();
+  if (!ok) {
+    to_->rollback();
+    return false;
+  }
+  if (int c = to_->commit())
+    return fail("writing " + job.to.path() + " failed (error " + std::to_string(c) + "): " + to_->errorText());
   if (int k = to->buildKeys())
     return fail("the keys of " + job.to.path() + " cannot be built (error " + std::to_string(k) + "): " +
                 to->errorText());
