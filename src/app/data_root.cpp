@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
+#include "store/backends/data_root.h"
+
 namespace vn::app {
 
 std::string dataRoot(const QStringList& arguments) {
@@ -21,6 +23,8 @@ std::string dataRoot(const QStringList& arguments) {
     if (xdg.isEmpty()) xdg = QDir::homePath() + "/.local/share";
     root = xdg + "/varnolt";
   }
+  // A server address passes as it stands (store::chooseDataRoot reads it).
+  if (store::isServerRoot(root.toStdString())) return root.toStdString();
   return QDir::cleanPath(QFileInfo(root).absoluteFilePath()).toStdString();
 }
 

@@ -20,7 +20,7 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "app/topic_windows.h"
-#include "store/sqlite/sqlite_factory.h"
+#include "store/backends/data_root.h"
 
 int main(int argc, char** argv) {
   // --help and --version answer before any window (or display) is needed.
@@ -34,8 +34,12 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName("org.varnolt.Varnolt");
   vn::app::MessageBoxChannel channel;
   try {
-    vn::store::Archive archive(channel, vn::store::makeSqliteEngine,
-                               vn::app::dataRoot(QApplication::arguments()));
+    const vn::store::DataRoot root = vn::store::chooseDataRoot(vn::app::dataRoot(QApplication::arguments()));
+    if (!root.error.empty()) {
+      channel.message("Warning!", root.error);
+      return 1;
+    }
+    vn::store::Archive archive(channel, root.factory, root.localRoot);
     vn::app::Session session(archive);
     const auto askPath = [](int which, const QString& current) -> std::optional<QString> {
       vn::app::NewPathDialog dialog(static_cast<vn::app::NewPathDialog::Which>(which), current);

@@ -12,12 +12,12 @@ OwnFiles::OwnFiles(store::Archive& archive, std::initializer_list<int> numbers)
   const store::Paths paths = archive.paths();
   for (int n : numbers) {
     const store::FileDesc* desc = store::findFile(n);
-    const std::string name = store::recordFileName(n, paths);
-    if (!desc || name.empty()) continue;
+    const store::FileId id = store::recordFileId(n, paths);
+    if (!desc || id.empty()) continue;
     int code = 0;
     std::string text;
     std::unique_ptr<store::RecordFile> f =
-        engine_->open(*desc, name, store::Access::ReadOnly, store::Sharing::Shared, &code, &text);
+        engine_->open(*desc, id, store::Access::ReadOnly, store::Sharing::Shared, &code, &text);
     if (f && code == store::err::kNone) files_[n] = std::move(f);
   }
 }

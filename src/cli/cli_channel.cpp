@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "store/settings/settings.h"
-#include "store/sqlite/sqlite_factory.h"
+#include "store/backends/data_root.h"
 
 namespace vn::cli {
 
@@ -74,19 +74,26 @@ bool openSession(const Invocation& inv, bool mustExist, Session* s, bool allowMi
   namespace fs = std::filesystem;
   std::error_code ec;
   std::string root = inv.dataRoot;
-  if (!root.empty() && root.front() != '/') root = fs::absolute(root, ec).lexically_normal().string();
-  if (root.empty() || ec) {
-    std::fprintf(stderr, "vrnolt-cli: the data root '%s' is not usable\n", inv.dataRoot.c_str());
+  if (!store::isServerRoot(root)) {
+    if (!root.empty() && root.front() != '/') root = fs::absolute(root, ec).lexically_normal().string();
+    if (root.empty() || ec) {
+      std::fprintf(stderr, "vrnolt-cli: the data root '%s' is not usable\n", inv.dataRoot.c_str());
+      return false;
+    }
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+  }
+  const store::DataRoot chosen = store::chooseDataRoot(root);
+  if (!chosen.error.empty()) {
+    std::fprintf(stderr, "vrnolt-cli: %s\n", chosen.error.c_str());
     return false;
   }
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  if (mustExist && !fs::exists(root + "/CFG/IDX008.TPS", ec)) {
+  if (mustExist && !store::holdsArchive(chosen)) {
     std::fprintf(stderr, "vrnolt-cli: no archive at %s (create one with 'vrnolt-cli --data %s init')\n",
-                 root.c_str(), root.c_str());
+                 chosen.shown.c_str(), chosen.shown.c_str());
     return false;
   }
   s->channel = std::make_unique<CliChannel>(inv.yes);
-  s->archive = std::make_unique<store::Archive>(*s->channel, store::makeSqliteEngine, root);
+  s->archive = std::make_unique<store::Archive>(*s->channel, chosen.factory, chosen.localRoot);
   const store::StartResult started = store::startArchive(*s->archive);  // a halt is caught in main()
   if (allowMissingRoots) return true;
   if (started.databaseRootMissing) {

@@ -22,10 +22,10 @@ class ScriptedEngine : public Engine {
  public:
   std::unique_ptr<Engine> real = makeSqliteEngine();
   std::deque<int> openCodes;
-  int create(const FileDesc& d, const std::string& p, std::string* t) override {
+  int create(const FileDesc& d, const FileId& p, std::string* t) override {
     return real->create(d, p, t);
   }
-  std::unique_ptr<RecordFile> open(const FileDesc& d, const std::string& p, Access ac, Sharing sh, int* e,
+  std::unique_ptr<RecordFile> open(const FileDesc& d, const FileId& p, Access ac, Sharing sh, int* e,
                                    std::string* t) override {
     auto f = real->open(d, p, ac, sh, e, t);
     if (openCodes.empty()) return f;
@@ -34,9 +34,9 @@ class ScriptedEngine : public Engine {
     *t = "scripted failure";
     return *e == err::kKeysNeedRebuild ? std::move(f) : nullptr;
   }
-  bool exists(const std::string& p) override { return real->exists(p); }
-  int size(const std::string& p, uint64_t* b) override { return real->size(p, b); }
-  int remove(const std::string& p) override { return real->remove(p); }
+  bool exists(const FileId& p) override { return real->exists(p); }
+  int size(const FileId& p, uint64_t* b) override { return real->size(p, b); }
+  int remove(const FileId& p) override { return real->remove(p); }
   std::size_t maxTransactionFiles() const override { return real->maxTransactionFiles(); }
   int begin(int s, std::span<RecordFile* const> f) override { return real->begin(s, f); }
   int commit() override { return real->commit(); }

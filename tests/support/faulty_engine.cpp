@@ -97,20 +97,20 @@ class FaultyEngine final : public store::Engine {
   explicit FaultyEngine(std::shared_ptr<WriteBudget> budget)
       : inner_(store::makeSqliteEngine()), budget_(std::move(budget)) {}
 
-  int create(const store::FileDesc& desc, const std::string& path, std::string* errorText) override {
+  int create(const store::FileDesc& desc, const store::FileId& path, std::string* errorText) override {
     if (!budget_->spend()) return full(errorText);
     return inner_->create(desc, path, errorText);
   }
-  std::unique_ptr<store::RecordFile> open(const store::FileDesc& desc, const std::string& path,
+  std::unique_ptr<store::RecordFile> open(const store::FileDesc& desc, const store::FileId& path,
                                           store::Access access, store::Sharing sharing, int* error,
                                           std::string* errorText) override {
     auto file = inner_->open(desc, path, access, sharing, error, errorText);
     if (!file) return nullptr;
     return std::make_unique<FaultyFile>(std::move(file), budget_);
   }
-  bool exists(const std::string& path) override { return inner_->exists(path); }
-  int size(const std::string& path, uint64_t* bytes) override { return inner_->size(path, bytes); }
-  int remove(const std::string& path) override { return inner_->remove(path); }
+  bool exists(const store::FileId& path) override { return inner_->exists(path); }
+  int size(const store::FileId& path, uint64_t* bytes) override { return inner_->size(path, bytes); }
+  int remove(const store::FileId& path) override { return inner_->remove(path); }
   std::size_t maxTransactionFiles() const override { return inner_->maxTransactionFiles(); }
   int begin(int timeoutSeconds, std::span<store::RecordFile* const> files) override {
     text_.clear();

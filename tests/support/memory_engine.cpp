@@ -18,6 +18,7 @@ using store::Access;
 using store::FieldDesc;
 using store::FieldType;
 using store::FileDesc;
+using store::FileId;
 using store::Position;
 using store::RecordFile;
 using store::Sharing;
@@ -469,7 +470,8 @@ class MemoryEngine final : public store::Engine {
     if (state_->inTransaction) state_->restore();
   }
 
-  int create(const FileDesc& desc, const std::string& path, std::string* errorText) override {
+  int create(const FileDesc& desc, const FileId& id, std::string* errorText) override {
+    const std::string path = id.path();
     if (int rc = checkDirectory(path)) return report(rc, errorText);
     if (openHere(path)) return report(fail(err::kAlreadyOpen, "the file " + path + " is open"), errorText);
     state_->disk->files[path] = std::make_shared<Table>(desc);
@@ -477,8 +479,9 @@ class MemoryEngine final : public store::Engine {
     return 0;
   }
 
-  std::unique_ptr<RecordFile> open(const FileDesc& desc, const std::string& path, Access access,
+  std::unique_ptr<RecordFile> open(const FileDesc& desc, const FileId& id, Access access,
                                    Sharing sharing, int* error, std::string* errorText) override {
+    const std::string path = id.path();
     auto failed = [&](int code, std::string text) -> std::unique_ptr<RecordFile> {
       fail(code, std::move(text));
       if (error) *error = code;
@@ -502,8 +505,9 @@ class MemoryEngine final : public store::Engine {
     return file;
   }
 
-  bool exists(const std::string& path) override { return state_->disk->files.contains(path); }
-  int size(const std::string& path, uint64_t* bytes) override {
+  bool exists(const FileId& id) override { return state_->disk->files.contains(id.path()); }
+  int size(const FileId& id, uint64_t* bytes) override {
+    const std::string path = id.path();
     *bytes = 0;
     auto found = state_->disk->files.find(path);
     if (found == state_->disk->files.end())
@@ -512,7 +516,8 @@ class MemoryEngine final : public store::Engine {
     errorText_.clear();
     return 0;
   }
-  int remove(const std::string& path) override {
+  int remove(const FileId& id) override {
+    const std::string path = id.path();
     if (openHere(path)) return fail(err::kAlreadyOpen, "the file " + path + " is open");
     state_->disk->files.erase(path);
     errorText_.clear();

@@ -41,6 +41,14 @@ int existPath(Archive& a, int mode, const std::string& path, const std::string& 
   if (path.empty() || path.front() != '/') return 0;
   std::error_code ec;
   if (fs::is_directory(path, ec)) return 1;
+  // A database directory that the engine keeps although this machine's tree
+  // lacks it (another machine made it on a shared server archive) exists:
+  // its local folder is made to match.
+  std::string dir, name;
+  splitPath(path, &dir, &name);
+  if (a.hasEngine() && dir == a.fileDir && a.engine().keepsArea(DirClass::Database, path) &&
+      fs::create_directories(path, ec) && fs::is_directory(path, ec))
+    return 1;
   if (!silent)
     a.channel().message(" Path Not Found", "The specified path " + path + " does not exist.\r\n" + extra);
   if (mode == 3 || mode == 4) {

@@ -26,10 +26,10 @@ std::string directoryOf(const std::string& name) {
   return slash == std::string::npos ? std::string() : name.substr(0, slash);
 }
 
-// The size of record file `name` as the engine reports it (0 when missing).
-uint64_t sizeOnDisk(Archive& a, const std::string& name) {
+// The size of record file `id` as the engine reports it (0 when missing).
+uint64_t sizeOnDisk(Archive& a, const FileId& id) {
   uint64_t bytes = 0;
-  a.engine().size(name, &bytes);
+  a.engine().size(id, &bytes);
   return bytes;
 }
 
@@ -46,14 +46,15 @@ void makeWordIndexDirectory(Archive& a, int number, const std::string& dirName) 
 /// whether an outdated layout is only remembered.
 enum class Purpose { Use, Empty, Pack, Test };
 
-// Opens the file of `desc` called `name` (in database directory `dirName`)
+// Opens the file of `desc` named `id` (in database directory `dirName`)
 // with the repairs of the open algorithm. Returns the open file, or nullptr
 // when a test open met an outdated layout. Every failure that cannot be
 // repaired halts.
-std::unique_ptr<RecordFile> openWithRepairs(Archive& a, const FileDesc& desc, const std::string& name,
+std::unique_ptr<RecordFile> openWithRepairs(Archive& a, const FileDesc& desc, const FileId& id,
                                             const std::string& dirName, Access access, Sharing sharing,
                                             Purpose purpose) {
   const int number = desc.number;
+  const std::string name = id.path();
   a.fileName = name;
   UserChannel& ch = a.channel();
   if (name.empty()) {
@@ -71,7 +72,7 @@ std::unique_ptr<RecordFile> openWithRepairs(Archive& a, const FileDesc& desc, co
   for (;;) {
     int code = 0;
     std::string text;
-    std::unique_ptr<RecordFile> f = a.engine().open(desc, name, access, sharing, &code, &text);
+    std::unique_ptr<RecordFile> f = a.engine().open(desc, id, access, sharing, &code, &text);
     if (code == err::kNone || (code == err::kAlreadyOpen && f)) return f;
 
     if ((purpose == Purpose::Empty || purpose == Purpose::Pack) &&
@@ -86,7 +87,7 @@ std::unique_ptr<RecordFile> openWithRepairs(Archive& a, const FileDesc& desc, co
     switch (code) {
       case err::kFileNotFound: {
         std::string createText;
-        const int createRc = created ? err::kNone : a.engine().create(desc, name, &createText);
+        const int createRc = created ? err::kNone : a.engine().create(desc, id, &createText);
         if (createRc == err::kDiskFull)
           ch.halt("File Create Error",
                   "The file " + name + " cannot be created: the disk holding " + directoryOf(name) +
@@ -144,9 +145,9 @@ std::unique_ptr<RecordFile> openWithRepairs(Archive& a, const FileDesc& desc, co
         }
         // An empty file (a creation cut short by a crash or a full disk, or
         // another tool touching the name) holds no record: replace it always.
-        const uint64_t size = sizeOnDisk(a, name);
+        const uint64_t size = sizeOnDisk(a, id);
         if (!replaced && (size == 0 || size < outdatedFileLimit(number)) &&
-            a.engine().remove(name) == err::kNone) {
+            a.engine().remove(id) == err::kNone) {
           replaced = true;
           continue;
         }
@@ -170,7 +171,7 @@ void closeSlot(Archive::Slot& s) {
 void openCounted(Archive& a, int number, Sharing sharing) {
   Archive::Slot& s = a.slot(number);
   if (!s.shared || s.openCount <= 0) {
-    s.shared = shareFile(a, *s.desc, a.fullName(number), a.dirName, sharing);
+    s.shared = shareFile(a, *s.desc, a.fileId(number), a.dirName, sharing);
     s.openCount = 0;
   }
   ++s.openCount;
@@ -179,14 +180,15 @@ void openCounted(Archive& a, int number, Sharing sharing) {
 void emptyOrPack(Archive& a, int number, bool empty) {
   Archive::Slot& s = a.slot(number);
   closeSlot(s);
-  const std::string name = a.fullName(number);
+  const FileId id = a.fileId(number);
+  const std::string name = id.path();
   // A table of this process still on the file: empty or pack it there (the
   // engine refuses when another process shares it).
   std::shared_ptr<SharedFile> held = a.openFileNamed(name);
   std::unique_ptr<RecordFile> own;
   RecordFile* f = held ? held->file.get() : nullptr;
   if (!f) {
-    own = openWithRepairs(a, *s.desc, name, a.dirName, Access::ReadWrite, Sharing::Exclusive,
+    own = openWithRepairs(a, *s.desc, id, a.dirName, Access::ReadWrite, Sharing::Exclusive,
                           empty ? Purpose::Empty : Purpose::Pack);
     f = own.get();
   } else {
@@ -204,22 +206,23 @@ void emptyOrPack(Archive& a, int number, bool empty) {
 void removeFile(Archive& a, int number) {
   Archive::Slot& s = a.slot(number);
   closeSlot(s);
-  const std::string name = a.fullName(number);
-  a.fileName = name;
-  if (name.empty()) return;
-  a.engine().remove(name);
+  const FileId id = a.fileId(number);
+  a.fileName = id.path();
+  if (id.empty()) return;
+  a.engine().remove(id);
 }
 
 }  // namespace
 
-std::shared_ptr<SharedFile> shareFile(Archive& a, const FileDesc& desc, const std::string& name,
+std::shared_ptr<SharedFile> shareFile(Archive& a, const FileDesc& desc, const FileId& id,
                                       const std::string& dirName, Sharing sharing) {
+  const std::string name = id.path();
   if (!name.empty())
     if (std::shared_ptr<SharedFile> s = a.openFileNamed(name)) return s;
   // Files 11 and 12 are other programs' files: read, never written.
   const Access access = (desc.number == 11 || desc.number == 12) ? Access::ReadOnly : Access::ReadWrite;
   auto s = std::make_shared<SharedFile>();
-  s->file = openWithRepairs(a, desc, name, dirName, access, sharing, Purpose::Use);
+  s->file = openWithRepairs(a, desc, id, dirName, access, sharing, Purpose::Use);
   s->name = name;
   s->archive = &a;
   a.openFiles_[name] = s;
@@ -276,7 +279,7 @@ void opClose(Archive& a, int mode, std::initializer_list<int> files) {
         break;
       case open_mode::kTestOpen:
         closeSlot(s);
-        openWithRepairs(a, *s.desc, a.fullName(number), a.dirName, Access::ReadWrite, Sharing::Exclusive,
+        openWithRepairs(a, *s.desc, a.fileId(number), a.dirName, Access::ReadWrite, Sharing::Exclusive,
                         Purpose::Test);
         break;
     }

@@ -39,6 +39,10 @@ std::string Archive::fullName(int number) const {
   return recordFileName(number, paths(), fileTmpName);
 }
 
+FileId Archive::fileId(int number) const {
+  return recordFileId(number, paths(), fileTmpName);
+}
+
 namespace {
 
 // "File no N not defined!" / "Varnolt will terminate!", each line cut and

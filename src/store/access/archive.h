@@ -142,6 +142,9 @@ class Archive {
   /// The full name of file `number` under the current paths (empty when the
   /// number names no file or a needed directory is unknown).
   std::string fullName(int number) const;
+  /// The identity the engine knows file `number` by (its path() is
+  /// fullName(number); empty when fullName is).
+  FileId fileId(int number) const;
 
   /// The open file of that full name when a table or an opClose slot holds
   /// it, else null.
@@ -188,14 +191,14 @@ class Archive {
   // so that one engine transaction spans them all.
   std::map<std::string, std::weak_ptr<SharedFile>, std::less<>> openFiles_;
   friend struct SharedFile;
-  friend std::shared_ptr<SharedFile> shareFile(Archive&, const FileDesc&, const std::string&, const std::string&,
+  friend std::shared_ptr<SharedFile> shareFile(Archive&, const FileDesc&, const FileId&, const std::string&,
                                                Sharing);
 };
 
 /// The one open file of `name` in archive `a`, opened (with the repairs and
 /// halts of opClose) when nothing holds it yet. `dirName` names the database
 /// directory (for the word-index directory of files 28, 29 and 33).
-std::shared_ptr<SharedFile> shareFile(Archive& a, const FileDesc& desc, const std::string& name,
+std::shared_ptr<SharedFile> shareFile(Archive& a, const FileDesc& desc, const FileId& id,
                                       const std::string& dirName, Sharing sharing);
 
 }  // namespace vn::store

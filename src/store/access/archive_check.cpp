@@ -1,7 +1,5 @@
 #include "store/access/archive_check.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <functional>
 #include <map>
@@ -31,7 +29,7 @@ class ReadOnlyFile {
       return;
     }
     int code = 0;
-    own_ = a.engine().open(a.desc(number), path_, Access::ReadOnly, Sharing::Shared, &code, &error_);
+    own_ = a.engine().open(a.desc(number), a.fileId(number), Access::ReadOnly, Sharing::Shared, &code, &error_);
     file_ = own_.get();
     if (!file_ && (code == err::kFileNotFound || code == err::kPathNotFound)) error_.clear();
   }
@@ -111,7 +109,9 @@ class DatabaseCheck {
   void run() {
     loadDatabaseState(a_, db_);
     const std::string folder = a_.fileDir + "/" + a_.dirName;
-    if (struct stat st {}; ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    // existPath also knows a folder that a shared server archive keeps
+    // although this machine has not made it yet.
+    if (existPath(a_, 1, folder, {}, true) != 1) {
       problem("its folder " + folder + " is missing");
       return;
     }

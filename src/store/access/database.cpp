@@ -361,7 +361,7 @@ std::string Database::fullName(int number, std::string_view callerPath) const {
 std::shared_ptr<SharedFile> Database::share(int number, std::string_view callerPath, Sharing sharing) {
   // Halts ("Program Failure!") when the number names no record file.
   const FileDesc& desc = a_->desc(number);
-  return shareFile(*a_, desc, fullName(number, callerPath), props_.dirName, sharing);
+  return shareFile(*a_, desc, recordFileId(number, paths(), callerPath), props_.dirName, sharing);
 }
 
 Database configFiles(Archive& a) {

@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 
+#include "store/engine/file_id.h"
 #include "store/schema/schema.h"
 
 namespace vn::store {
@@ -64,7 +65,7 @@ class RecordFile {
   virtual ~RecordFile() = default;
 
   virtual const FileDesc& desc() const = 0;
-  /// The full file name.
+  /// The full file name (FileId::path() of the file: what messages quote).
   virtual const std::string& name() const = 0;
   /// The code and text of the last failed operation (0 and "" after success).
   virtual int error() const = 0;
@@ -176,32 +177,43 @@ class Engine {
 
   /// Creates an empty file with the descriptor's layout and keys (encrypted
   /// when the descriptor names a password). An existing file is replaced.
-  virtual int create(const FileDesc& desc, const std::string& path, std::string* errorText) = 0;
+  virtual int create(const FileDesc& desc, const FileId& id, std::string* errorText) = 0;
   /// Opens an existing file. On failure returns null and sets *error and
   /// *errorText (2 missing, 3 no directory, 5 denied, 45 invalid name,
   /// 47 layout differs or not a record file, 52 already open here, 75 the
   /// descriptor cannot be stored, 90 other). Keys out of date (46) are the
   /// one failure that still returns the open file, so that the caller can
   /// call buildKeys() on it; *error is 46 then.
-  virtual std::unique_ptr<RecordFile> open(const FileDesc& desc, const std::string& path, Access access,
+  virtual std::unique_ptr<RecordFile> open(const FileDesc& desc, const FileId& id, Access access,
                                            Sharing sharing, int* error, std::string* errorText) = 0;
 
   // --- record files on disk ----------------------------------------------
-  // A record file is named by the full name create() and open() take; these
-  // leave the file's layout alone and need not open it. The engine knows what
+  // A record file is named by its identity (store/engine/file_id.h), as
+  // create() and open() take it; these leave the file's layout alone and need
+  // not open it. The engine knows what
   // a record file consists of (a backend may keep companions beside it, or
   // no file at all), so callers never touch record files with file-system
   // calls of their own.
 
   /// True when a record file of that name exists (opened or not).
-  virtual bool exists(const std::string& path) = 0;
+  virtual bool exists(const FileId& id) = 0;
   /// The space the record file takes, in bytes (0 for an empty file or one
   /// just created); err::kFileNotFound when there is none, *bytes then 0.
-  virtual int size(const std::string& path, uint64_t* bytes) = 0;
+  virtual int size(const FileId& id, uint64_t* bytes) = 0;
   /// Removes the record file with whatever the engine keeps beside it. A
   /// file that does not exist counts as removed (0). err::kAlreadyOpen when
   /// this engine has it open, err::kAccessDenied when the system refuses.
-  virtual int remove(const std::string& path) = 0;
+  virtual int remove(const FileId& id) = 0;
+
+  /// True when the engine keeps record files for the area directory `dir`
+  /// (a database directory) whether or not the local tree has it: a server
+  /// engine that several machines share knows the databases another machine
+  /// made. A file engine's areas are the local directories: false.
+  virtual bool keepsArea(DirClass area, const std::string& dir) {
+    (void)area;
+    (void)dir;
+    return false;
+  }
 
   // --- transactions ---------------------------------------------------------
   /// The most files one transaction may name (begin() refuses more with

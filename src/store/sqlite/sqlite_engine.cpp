@@ -104,7 +104,9 @@ int SqliteEngine::fail(int code, std::string text) {
   return code;
 }
 
-int SqliteEngine::create(const FileDesc& desc, const std::string& path, std::string* errorText) {
+// A record file is one SQLite database at the path of its identity.
+int SqliteEngine::create(const FileDesc& desc, const FileId& id, std::string* errorText) {
+  const std::string path = id.path();
   std::string text;
   auto done = [&](int code) {
     errorText_ = code ? text : std::string();
@@ -177,8 +179,9 @@ int SqliteEngine::create(const FileDesc& desc, const std::string& path, std::str
   return done(0);
 }
 
-std::unique_ptr<RecordFile> SqliteEngine::open(const FileDesc& desc, const std::string& path, Access access,
+std::unique_ptr<RecordFile> SqliteEngine::open(const FileDesc& desc, const FileId& id, Access access,
                                                Sharing sharing, int* error, std::string* errorText) {
+  const std::string path = id.path();
   std::string text;
   auto failed = [&](int code) -> std::unique_ptr<RecordFile> {
     errorText_ = text;
@@ -212,12 +215,14 @@ std::unique_ptr<RecordFile> SqliteEngine::open(const FileDesc& desc, const std::
 
 // A record file is one SQLite database; its rollback journal (kept, empty,
 // between writes in journal mode TRUNCATE) lies beside it as "<name>-journal".
-bool SqliteEngine::exists(const std::string& path) {
+bool SqliteEngine::exists(const FileId& id) {
+  const std::string path = id.path();
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-int SqliteEngine::size(const std::string& path, uint64_t* bytes) {
+int SqliteEngine::size(const FileId& id, uint64_t* bytes) {
+  const std::string path = id.path();
   *bytes = 0;
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -227,7 +232,8 @@ int SqliteEngine::size(const std::string& path, uint64_t* bytes) {
   return 0;
 }
 
-int SqliteEngine::remove(const std::string& path) {
+int SqliteEngine::remove(const FileId& id) {
+  const std::string path = id.path();
   struct stat st{};
   if (::stat(path.c_str(), &st) == 0 && findOpen(*state_, st))
     return fail(err::kAlreadyOpen, "the file " + path + " is open");

@@ -32,12 +32,12 @@ class SqliteEngine final : public Engine {
   SqliteEngine() : state_(std::make_shared<EngineState>()) {}
   ~SqliteEngine() override;
 
-  int create(const FileDesc& desc, const std::string& path, std::string* errorText) override;
-  std::unique_ptr<RecordFile> open(const FileDesc& desc, const std::string& path, Access access,
+  int create(const FileDesc& desc, const FileId& id, std::string* errorText) override;
+  std::unique_ptr<RecordFile> open(const FileDesc& desc, const FileId& id, Access access,
                                    Sharing sharing, int* error, std::string* errorText) override;
-  bool exists(const std::string& path) override;
-  int size(const std::string& path, uint64_t* bytes) override;
-  int remove(const std::string& path) override;
+  bool exists(const FileId& id) override;
+  int size(const FileId& id, uint64_t* bytes) override;
+  int remove(const FileId& id) override;
   /// SQLite attaches at most 10 databases to one connection (main and nine
   /// guests), and a transaction lives on one connection.
   std::size_t maxTransactionFiles() const override { return 10; }

@@ -78,7 +78,7 @@ class TableLayout {
   int rowidColumn() const { return static_cast<int>(columns_.size()); }
   int memoColumn() const { return rowidColumn() + 1; }
 
- private:
+  /// The stored columns, for another backend that keeps the same columns.
   struct Column {
     uint16_t field;
     FieldType type;
@@ -86,8 +86,14 @@ class TableLayout {
     uint32_t offset;  // of this element in the record
     std::string name;
   };
+  const std::vector<Column>& columns() const { return columns_; }
+  const std::vector<uint16_t>& negatedFields() const { return negated_; }
+  const std::vector<uint16_t>& foldedFields() const { return folded_; }
+  /// The column a key component is stored in ("c3", "n0" or "u4").
   std::string componentColumn(const KeyComponent& c) const;
   int64_t numberAt(const void* rec, FieldType type, uint32_t offset) const;
+
+ private:
 
   const FileDesc* desc_;
   std::vector<Column> columns_;
