@@ -47,6 +47,22 @@ bool isIgnoredWord(const std::unordered_set<std::string>& ignoreList, const Sear
   return ignoreList.count(word.text) > 0;
 }
 
+int findIndexWords(WordIndexFiles& files, const SearchWord& word, const MatchOptions& options,
+                   const std::unordered_set<std::string>& ignoreList, UserChannel& user,
+                   std::vector<WordRecord>* hits, bool* ignored, const ScanProgress& progress) {
+  *ignored = false;
+  const std::size_t before = hits->size();
+  HeldChannel held(user);
+  if (int rc = scanWordList(files, word, options, held, hits, progress); rc != 0) {
+    held.release(false);
+    return rc;
+  }
+  *ignored = hits->size() == before && isIgnoredWord(ignoreList, word, options);
+  held.release(*ignored);
+  if (*ignored) user.message(kIgnoredWordCaption, ignoredWordText(word.text));
+  return 0;
+}
+
 WordSearch::WordSearch(WordIndexFiles& files, MessageSource& source, UserChannel& user, const CharTables& tables,
                        int32_t matchLimit, std::unordered_set<std::string> ignoreList)
     : files_(files),
@@ -65,18 +81,9 @@ bool WordSearch::findWords(std::string_view input, const FindOptions& options, c
   std::vector<SearchWord> words;
   if (!readSearchWords(input, options.match, false, tables_, ignore_, user_, &words)) return false;
   for (const SearchWord& w : words) {
-    const std::size_t before = hits_.size();
-    HeldChannel held(user_);
-    if (int rc = scanWordList(files_, w, options.match, held, &hits_, progress); rc != 0) {
-      held.release(false);
-      return false;
-    }
-    const bool ignored = hits_.size() == before && isIgnoredWord(ignore_, w, options.match);
-    held.release(ignored);
-    if (ignored) {
-      metIgnored_ = true;
-      user_.message(kIgnoredWordCaption, ignoredWordText(w.text));
-    }
+    bool ignored = false;
+    if (findIndexWords(files_, w, options.match, ignore_, user_, &hits_, &ignored, progress) != 0) return false;
+    metIgnored_ |= ignored;
   }
   // Several search words may find the same index word.
   std::vector<WordRecord> unique;

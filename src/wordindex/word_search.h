@@ -43,10 +43,18 @@ struct FindOptions {
 std::string ignoredWordText(const std::string& word);
 inline constexpr const char* kIgnoredWordCaption = "Word Not Indexed";
 
-/// True when every search word of `typed` that is not in the index is on the
-/// ignore list, i.e. a "no matches" for it really means "too common".
+/// True when `word` asks for exactly a word of the ignore list (no wildcard,
+/// no soundex or approximate match), so that "no matches" for it really
+/// means "too common to be indexed".
 bool isIgnoredWord(const std::unordered_set<std::string>& ignoreList, const SearchWord& word,
                    const MatchOptions& options);
+
+/// The word-list scan of one search word (scanWordList) that tells the user
+/// why a word of the ignore list finds nothing, in place of "No matches".
+/// *ignored is set when that happened. Returns an engine error code.
+int findIndexWords(WordIndexFiles& files, const SearchWord& word, const MatchOptions& options,
+                   const std::unordered_set<std::string>& ignoreList, UserChannel& user,
+                   std::vector<WordRecord>* hits, bool* ignored, const ScanProgress& progress = {});
 
 enum class QueryList { And, Or };
 
