@@ -198,17 +198,25 @@ bool saveIndexTables(Archive& a, const CharTables& tables) {
 // --- search results -------------------------------------------------------------------
 
 int writeSearchResults(Archive& a, const std::vector<uint32_t>& messages) {
-  opClose(a, open_mode::kExclusive, {file::kSearch});
+  // Shared: the browse and its find dialog read the set while it is
+  // replaced. Emptying needs the file to itself; when a reader has it open
+  // the old set is removed record by record instead.
+  opClose(a, open_mode::kShared, {file::kSearch});
   RecordFile* f = a.file(file::kSearch);
-  int rc = f ? f->empty() : err::kFileNotFound;
+  int rc = f ? 0 : err::kFileNotFound;
+  if (rc == 0 && f->empty() != 0) {
+    SearchRecord r;
+    rc = f->setStart(SearchRecord::kSortKey);
+    while (rc == 0 && (rc = f->next(&r)) == 0) rc = f->remove();
+    if (rc == err::kNotAvailable) rc = 0;
+  }
   uint32_t sort = 0;
   for (std::size_t k = 0; rc == 0 && k < messages.size(); ++k) {
     SearchRecord r;
     r.sort = ++sort;
     r.id = messages[k];
-    rc = f->append(&r);
+    rc = f->add(&r);
   }
-  if (rc == 0 && f) rc = f->buildKeys();
   opClose(a, open_mode::kRelease, {file::kSearch});
   return rc;
 }
