@@ -531,6 +531,8 @@ IndexSetupWizard::IndexSetupWizard(Session& session, WindowRegistry* registry, Q
     rules_ = new QTableWidget(256, 5, p);
     rules_->setHorizontalHeaderLabels({"ASCII", "", "Start", "Inside", "End"});
     rules_->verticalHeader()->setVisible(false);
+    rules_->verticalHeader()->setDefaultSectionSize(rules_->fontMetrics().height() + 6);
+    rules_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     rules_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     rules_->setSelectionMode(QAbstractItemView::SingleSelection);
     auto* saveSetButton = new QPushButton("Save set as ...", p);
@@ -634,7 +636,6 @@ void IndexSetupWizard::fillRuleRow(int c) {
 
 void IndexSetupWizard::fillRules() {
   for (int c = 0; c < 256; ++c) fillRuleRow(c);
-  rules_->resizeColumnsToContents();
 }
 
 void IndexSetupWizard::toggleRule(int character, int column) {

@@ -94,7 +94,8 @@ WordSearchWindow::WordSearchWindow(Session& session, WindowRegistry* registry, Q
   scan_ = new QProgressBar(find);
   scan_->setRange(0, 100);
   scan_->setValue(0);
-  scan_->setFormat("Finding a Keyword %p%");
+  scan_->setFormat("%p%");
+  scan_->setToolTip("Finding a Keyword: how much of the word list has been read");
   auto* findForm = new QFormLayout(find);
   findForm->addRow("Indexed Words(s) Separated by a Space:", words_);
   auto* checks = new QHBoxLayout;
