@@ -1,6 +1,6 @@
 #include "wordindex/admin_store.h"
 
-#include "store/access/access.h"
+#include "store/access/database.h"
 #include "store/schema/records.h"
 #include "store/settings/settings.h"
 #include "wordindex/database_index.h"
@@ -11,39 +11,33 @@ using namespace vn::store;
 
 // --- ignore-word list ---------------------------------------------------------------
 
-StoreIgnoreList::StoreIgnoreList(Archive& a) : a_(a) { opClose(a_, open_mode::kShared, {file::kStopWords}); }
+StoreIgnoreList::StoreIgnoreList(Archive& a) : table_(configFiles(a).table<StopWordsRecord>()) {}
 
-StoreIgnoreList::~StoreIgnoreList() { opClose(a_, open_mode::kRelease, {file::kStopWords}); }
+StoreIgnoreList::~StoreIgnoreList() = default;
 
 int StoreIgnoreList::list(std::vector<std::string>* out) {
   out->clear();
-  RecordFile* f = a_.file(file::kStopWords);
-  if (!f) return err::kFileNotFound;
-  if (int rc = f->setStart(StopWordsRecord::kByTheWord)) return rc;
+  if (Result rc = table_.setStart(StopWordsRecord::kByTheWord); !rc) return rc.code();
   StopWordsRecord r;
   for (;;) {
-    const int rc = f->next(&r);
-    if (rc == err::kNotAvailable) return 0;
-    if (rc) return rc;
+    const Result rc = table_.next(r);
+    if (rc.notFound()) return 0;
+    if (!rc) return rc.code();
     out->push_back(r.theWord.str());
   }
 }
 
 int StoreIgnoreList::add(std::string_view word) {
-  RecordFile* f = a_.file(file::kStopWords);
-  if (!f) return err::kFileNotFound;
   StopWordsRecord r;
   r.theWord = word;
-  return f->add(&r);
+  return table_.add(r).code();
 }
 
 int StoreIgnoreList::remove(std::string_view word) {
-  RecordFile* f = a_.file(file::kStopWords);
-  if (!f) return err::kFileNotFound;
-  StopWordsRecord key, r;
-  key.theWord = word;
-  if (int rc = f->get(StopWordsRecord::kByTheWord, &key, &r)) return rc;
-  return f->remove();
+  StopWordsRecord r;
+  r.theWord = word;
+  if (Result rc = table_.get(StopWordsRecord::kByTheWord, r); !rc) return rc.code();
+  return table_.erase().code();
 }
 
 // --- named sets of rules -------------------------------------------------------------
@@ -111,21 +105,11 @@ int StoreCharSets::save(std::string_view name, const CharRules& rules) {
 
 // --- indexed databases ------------------------------------------------------------------
 
-namespace {
-
-std::string masterIndexOf(Archive& a, const DatabaseInfo& db) {
-  Paths p = a.paths();
-  p.dirName = "F" + std::to_string(db.dirNumber);
-  return recordFileName(file::kMasIdx, p);
-}
-
-}  // namespace
-
 std::vector<DatabaseInfo> indexedDatabases(Archive& a) {
   std::vector<DatabaseInfo> all, out;
   if (!a.hasEngine() || !listDatabases(a, &all)) return out;
   for (const auto& db : all) {
-    const std::string path = masterIndexOf(a, db);
+    const std::string path = Database(a, propsOf(db)).fullName(file::kMasIdx);
     if (!path.empty() && a.engine().exists(path)) out.push_back(db);
   }
   return out;
@@ -152,6 +136,8 @@ CurrentDatabase::~CurrentDatabase() {
 bool emptyIndexes(Archive& a, const std::vector<DatabaseInfo>& databases) {
   bool ok = true;
   for (const auto& db : databases) {
+    // The index is held as for a run: no search or run of another window or
+    // process meets it half emptied.
     const CurrentDatabase current(a, db);
     const IndexUse use(a, IndexUse::Kind::Run);
     if (!use.granted()) {
@@ -161,15 +147,19 @@ bool emptyIndexes(Archive& a, const std::vector<DatabaseInfo>& databases) {
       ok = false;
       continue;
     }
-    opClose(a, open_mode::kExclusive, {file::kWordList, file::kMasIdx, file::kPurgeList});
-    int rc = 0;
-    for (int n : {file::kWordList, file::kMasIdx, file::kPurgeList})
-      if (RecordFile* f = a.file(n); !f || (rc = f->empty()) != 0) break;
-    opClose(a, open_mode::kRelease, {file::kWordList, file::kMasIdx, file::kPurgeList});
-    if (rc == 0) writeIndexState(a, db.id, IndexState{0, 0, true});
-    else {
+    Database handle(a, propsOf(db));
+    Table<WordListRecord> words = handle.table<WordListRecord>();
+    Table<MasIdxRecord> pairs = handle.table<MasIdxRecord>();
+    Table<PurgeListRecord> purge = handle.table<PurgeListRecord>();
+    // The saved state goes first: an interruption then leaves an index that
+    // asks for a full run, never one taken for complete.
+    Result rc = writeIndexState(a, db.id, IndexState{0, 0, true}) ? Result() : Result(err::kDriverError);
+    if (rc) rc = words.empty();
+    if (rc) rc = pairs.empty();
+    if (rc) rc = purge.empty();
+    if (!rc) {
       a.channel().message("Warning!", "The word index of \"" + db.description + "\" could not be emptied:|error " +
-                                          std::to_string(rc) + ".");
+                                          std::to_string(rc.code()) + ".|Run a full indexing of it.");
       ok = false;
     }
   }
@@ -198,27 +188,24 @@ bool saveIndexTables(Archive& a, const CharTables& tables) {
 // --- search results -------------------------------------------------------------------
 
 int writeSearchResults(Archive& a, const std::vector<uint32_t>& messages) {
-  // Shared: the browse and its find dialog read the set while it is
-  // replaced. Emptying needs the file to itself; when a reader has it open
-  // the old set is removed record by record instead.
-  opClose(a, open_mode::kShared, {file::kSearch});
-  RecordFile* f = a.file(file::kSearch);
-  int rc = f ? 0 : err::kFileNotFound;
-  if (rc == 0 && f->empty() != 0) {
+  // The browse and its find dialog may read the set while it is replaced.
+  // Emptying needs the file to itself; when a reader has it open the old
+  // set is removed record by record instead.
+  Table<SearchRecord> set = configFiles(a).table<SearchRecord>();
+  if (!set.empty()) {
     SearchRecord r;
-    rc = f->setStart(SearchRecord::kSortKey);
-    while (rc == 0 && (rc = f->next(&r)) == 0) rc = f->remove();
-    if (rc == err::kNotAvailable) rc = 0;
+    Result rc = set.setStart(SearchRecord::kSortKey);
+    while (rc && (rc = set.next(r))) rc = set.erase();
+    if (!rc && !rc.notFound()) return rc.code();
   }
   uint32_t sort = 0;
-  for (std::size_t k = 0; rc == 0 && k < messages.size(); ++k) {
+  for (uint32_t m : messages) {
     SearchRecord r;
     r.sort = ++sort;
-    r.id = messages[k];
-    rc = f->add(&r);
+    r.id = m;
+    if (Result rc = set.add(r); !rc) return rc.code();
   }
-  opClose(a, open_mode::kRelease, {file::kSearch});
-  return rc;
+  return 0;
 }
 
 }  // namespace vn::wordindex

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "store/access/archive.h"
+#include "store/access/database.h"
 #include "store/catalogue/catalogue.h"
 #include "wordindex/index_admin.h"
 #include "wordindex/options.h"
@@ -30,7 +31,7 @@ class StoreIgnoreList : public IgnoreListFile {
   int remove(std::string_view word) override;
 
  private:
-  store::Archive& a_;
+  store::Table<store::StopWordsRecord> table_;
 };
 
 /// The named sets of rules. They belong to the installation, not to one
