@@ -298,18 +298,12 @@ void WordSearchWindow::deleteAll() {
   updateButtons();
 }
 
-bool WordSearchWindow::getMessages() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool found = search_->getMessages();
-  QApplication::restoreOverrideCursor();
-  handOver();
-  updateButtons();
-  return found;
-}
+bool WordSearchWindow::getMessages() { return evaluate(false); }
+bool WordSearchWindow::nextBlock() { return evaluate(true); }
 
-bool WordSearchWindow::nextBlock() {
+bool WordSearchWindow::evaluate(bool next) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool found = search_->nextBlock();
+  const bool found = next ? search_->nextBlock() : search_->getMessages();
   QApplication::restoreOverrideCursor();
   handOver();
   updateButtons();

@@ -75,6 +75,8 @@ class WordSearchWindow : public ThreadWindow {
   bool addHits(wordindex::QueryList list);
   /// The list and row the user picked last (-1 when none).
   std::pair<wordindex::QueryList, int> picked() const;
+  /// "Get Msgs" (next false) or "Next Block".
+  bool evaluate(bool next);
   /// Writes the results and shows them in the browse.
   void handOver();
   void updateButtons();

@@ -14,6 +14,33 @@ std::string indexingTitle(int databaseKind, const std::string& description) {
   return kind + name + "]";
 }
 
+IndexRunParams indexRunParams(store::Archive& a, const store::DatabaseInfo& db, const IndexState& state, bool full) {
+  IndexRunParams params;
+  params.full = full;
+  const int32_t batch = store::speedVal(a, 3, 28);
+  params.batchSize = batch > 0 ? batch : 4;
+  params.savedPosition = state.savedPosition;
+  params.indexedCount = state.indexedCount;
+  params.wordListNeedsKeyRebuild = state.wordListNeedsKeyRebuild;
+  params.description = db.description;
+  params.markIncomplete = [&a, id = db.id, state] {
+    IndexState incomplete = state;
+    incomplete.savedPosition = 0;
+    incomplete.indexedCount = 0;
+    incomplete.wordListNeedsKeyRebuild = true;
+    return writeIndexState(a, id, incomplete);
+  };
+  return params;
+}
+
+bool IndexingJob::indexFree(const IndexUse& use) {
+  if (use.granted()) return true;
+  user_.message("Indexing Not Possible",
+                "The word index of this database is in use by another indexing run or a search.|Try again when "
+                "it has finished.");
+  return false;
+}
+
 IndexingJob::IndexingJob(store::Archive& a, UserChannel& user, bool* inProgress)
     : a_(a), user_(user), inProgress_(inProgress) {}
 
@@ -31,12 +58,7 @@ bool IndexingJob::open() {
     return false;
   }
   const IndexUse use(a_, IndexUse::Kind::Run);
-  if (!use.granted()) {
-    user_.message("Indexing Not Possible",
-                  "The word index of this database is in use by another indexing run or a search.|Try again "
-                  "when it has finished.");
-    return false;
-  }
+  if (!indexFree(use)) return false;
   DatabaseIndex index(a_);
   advice_ = indexFixup(index.files(), index.source(), &state_.savedPosition, &state_.indexedCount, false);
   writeIndexState(a_, db_.id, state_);
@@ -47,12 +69,7 @@ bool IndexingJob::open() {
 int IndexingJob::recount() {
   if (!opened_ || run_) return advice_;
   const IndexUse use(a_, IndexUse::Kind::Run);
-  if (!use.granted()) {
-    user_.message("Indexing Not Possible",
-                  "The word index of this database is in use by another indexing run or a search.|Try again "
-                  "when it has finished.");
-    return advice_;
-  }
+  if (!indexFree(use)) return advice_;
   {
     DatabaseIndex index(a_);
     advice_ = indexFixup(index.files(), index.source(), &state_.savedPosition, &state_.indexedCount, true);
@@ -66,30 +83,14 @@ bool IndexingJob::start(Choice choice, bool scheduled) {
   if (!opened_ || run_) return false;
   if (choice == Choice::Recommended && advice_ == kNoIndexing) return false;
   use_ = std::make_unique<IndexUse>(a_, IndexUse::Kind::Run);
-  if (!use_->granted()) {
+  if (!indexFree(*use_)) {
     use_.reset();
-    user_.message("Indexing Not Possible",
-                  "The word index of this database is in use by another indexing run or a search.|Try again "
-                  "when it has finished.");
     return false;
   }
   index_ = std::make_unique<DatabaseIndex>(a_);
-  IndexRunParams params;
-  params.full = choice == Choice::Full || (choice == Choice::Recommended && advice_ == kFullIndexing);
-  const int32_t batch = store::speedVal(a_, 3, 28);
-  params.batchSize = batch > 0 ? batch : 4;
-  params.savedPosition = state_.savedPosition;
-  params.indexedCount = state_.indexedCount;
-  params.wordListNeedsKeyRebuild = state_.wordListNeedsKeyRebuild;
-  params.description = db_.description;
+  IndexRunParams params = indexRunParams(
+      a_, db_, state_, choice == Choice::Full || (choice == Choice::Recommended && advice_ == kFullIndexing));
   params.scheduled = scheduled;
-  params.markIncomplete = [this] {
-    IndexState incomplete = state_;
-    incomplete.savedPosition = 0;
-    incomplete.indexedCount = 0;
-    incomplete.wordListNeedsKeyRebuild = true;
-    return writeIndexState(a_, db_.id, incomplete);
-  };
   run_ = std::make_unique<IndexRun>(index_->files(), index_->source(), user_, loadIndexTables(a_),
                                     loadIndexOptions(a_), params);
   if (inProgress_) *inProgress_ = true;

@@ -34,6 +34,12 @@ namespace vn::wordindex {
 /// The title of the indexing window: " Indexing of Forum database [" ... "]".
 std::string indexingTitle(int databaseKind, const std::string& description);
 
+/// The parameters of an indexing run over catalogue entry `db` from its
+/// saved state: the batch size of preference 28 (4 when unset), and a
+/// markIncomplete that records in the catalogue that the index is no longer
+/// complete.
+IndexRunParams indexRunParams(store::Archive& a, const store::DatabaseInfo& db, const IndexState& state, bool full);
+
 class IndexingJob {
  public:
   enum class Choice { Recommended, Partial, Full };
@@ -82,6 +88,8 @@ class IndexingJob {
 
  private:
   void finish();
+  /// False (the user told) when another run or a search holds the index.
+  bool indexFree(const IndexUse& use);
 
   store::Archive& a_;
   UserChannel& user_;
