@@ -31,6 +31,7 @@
 #include "base/date_serial.h"
 #include "store/schema/records.h"
 #include "store/settings/settings.h"
+#include "wordindex/database_index.h"
 
 // Resources of a static library must be registered by name, outside any
 // namespace.
@@ -452,6 +453,12 @@ void BrowseWindow::showInPane(const void* rec) {
   // A message without its text record shows an empty text.
   if (texts && texts->get(store::MsgTextRecord::kIdKey, &k, &r, &shownText_) != 0) shownText_.clear();
   pane_->showMessage(shownSubject_, shownText_);
+  // The search-result view marks the words the word search found.
+  const browse::SearchMark& mark = session_.contexts.mark();
+  if (ctx_.view == viewCount() && !mark.words.empty()) {
+    if (!wordTables_) wordTables_ = wordindex::loadIndexTables(*session_.archive);
+    pane_->markWords(mark.words, *wordTables_);
+  }
 }
 
 void BrowseWindow::publish() {
@@ -668,6 +675,9 @@ void BrowseWindow::numberedEvent(int number, int param) {
     case ev::kTopicsChanged:
       // A key-word or topic view shows the codes and links as they are now.
       if (codeClass(ctx_.view) != 0) showView();
+      break;
+    case ev::kWordSearch:
+      startFrameWindow(kWordSearchThread);
       break;
     case ev::kCopyToClipboard:
       copyMessage();

@@ -25,6 +25,7 @@
 #include "app/thread_window.h"
 #include "browse/status_marks.h"
 #include "browse/views.h"
+#include "wordindex/char_tables.h"
 
 class QCheckBox;
 class QComboBox;
@@ -42,6 +43,9 @@ class RecordListModel;
 class RecordListView;
 class TextPane;
 struct Session;
+
+/// Thread name of the word search window (group "FindGroup").
+inline constexpr const char* kWordSearchThread = "WordSearch";
 
 class BrowseWindow : public ThreadWindow {
   Q_OBJECT
@@ -276,6 +280,7 @@ class BrowseWindow : public ThreadWindow {
   std::string shownSubject_, shownText_;
   std::vector<char> scratch_;
   std::vector<int> openFiles_;  // released when the window goes
+  std::optional<wordindex::CharTables> wordTables_;  // the word lexer's tables, read when first needed
 };
 
 }  // namespace vn::app

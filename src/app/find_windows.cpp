@@ -1,8 +1,10 @@
 #include "app/find_windows.h"
 
+#include "app/browse_window.h"
 #include "app/find_dialog.h"
 #include "app/main_window.h"
 #include "app/thread_tree_window.h"
+#include "app/word_search_window.h"
 
 namespace vn::app {
 
@@ -12,6 +14,12 @@ void registerFindWindows(MainWindow& frame, Session& session) {
   });
   frame.registerWindow("MailFind", [&frame, &session](int) {
     return new FindDialog(session, frame.registry(), true, &frame);
+  });
+  frame.registerWindow(kWordSearchThread, [&frame, &session](int) -> QWidget* {
+    auto* w = new WordSearchWindow(session, frame.registry(), &frame);
+    if (w->ready()) return w;
+    delete w;
+    return nullptr;
   });
   frame.registerWindow("ThreadTree", [&frame, &session](int) {
     return new ThreadTreeWindow(session, frame.registry(), &frame);

@@ -1,7 +1,8 @@
 #pragma once
 // Makes the find windows of the browses startable from the frame: the
 // standard search of the message browse ("FindText") and of the mail browse
-// ("MailFind"), and the thread tree ("ThreadTree").
+// ("MailFind"), the word search ("WordSearch") and the thread tree
+// ("ThreadTree").
 
 namespace vn::app {
 

@@ -110,6 +110,7 @@ bool enabledWithoutDatabase(int controlNumber) {
 bool browseServes(int browseEvent) {
   switch (browseEvent) {
     case 1364:  // standard search
+    case 1395:  // word search
     case 1332:  // copy to clipboard
     case 1365:  // attach topics (classification window)
     case 1409:  // message status

@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/data_root.h"
 #include "app/find_windows.h"
+#include "app/index_windows.h"
 #include "app/import_windows.h"
 #include "app/main_window.h"
 #include "app/message_box_channel.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     vn::app::registerFindWindows(frame, session);
     vn::app::registerTopicWindows(frame, session);
     vn::app::registerAddressExportWindow(frame, session);
+    vn::app::registerIndexWindows(frame, session);
     if (!vn::app::chooseDatabaseAtStart(archive) && start.firstStart)
       vn::app::postNumbered(&frame, vn::app::ev::kStartUpWizard);
     frame.refresh();

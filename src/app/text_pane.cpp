@@ -1,5 +1,7 @@
 #include "app/text_pane.h"
 
+#include "wordindex/lexer.h"
+
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,7 +95,21 @@ void TextPane::clear() {
 void TextPane::markHits(const browse::SearchMark& mark) {
   const browse::TextSearch search(mark.text, mark.matchCase, mark.wordsOnly);
   hits_ = search.findAll(pages_.whole);
-  hitLength_ = search.length();
+  hitLengths_.assign(hits_.size(), search.length());
+  hitIndex_ = hits_.empty() ? -1 : 0;
+  if (hitIndex_ >= 0) page_ = static_cast<int>(pages_.pageOf(hits_[0])) + 1;
+  showCurrent();
+}
+
+void TextPane::markWords(const std::vector<std::string>& words, const wordindex::CharTables& tables) {
+  std::vector<wordindex::WordPosition> found;
+  wordindex::buildWordPositions(tables, pages_.whole, std::span<const std::string>(words), &found);
+  hits_.clear();
+  hitLengths_.clear();
+  for (const auto& w : found) {
+    hits_.push_back(w.first - 1);
+    hitLengths_.push_back(w.last - w.first + 1);
+  }
   hitIndex_ = hits_.empty() ? -1 : 0;
   if (hitIndex_ >= 0) page_ = static_cast<int>(pages_.pageOf(hits_[0])) + 1;
   showCurrent();
@@ -153,7 +169,7 @@ void TextPane::showCurrent() {
   QTextCursor current;
   for (size_t i = 0; i < hits_.size(); ++i) {
     const size_t from = std::max(hits_[i], page.begin);
-    const size_t to = std::min(hits_[i] + hitLength_, page.end);
+    const size_t to = std::min(hits_[i] + hitLengths_[i], page.end);
     if (from >= to) continue;
     QTextEdit::ExtraSelection mark;
     mark.cursor = QTextCursor(text_->document());

@@ -11,6 +11,7 @@
 
 #include "browse/text_pages.h"
 #include "browse/view_context.h"
+#include "wordindex/char_tables.h"
 
 class QPlainTextEdit;
 class QToolButton;
@@ -30,6 +31,10 @@ class TextPane : public QWidget {
   /// Marks every occurrence of the search (same Horspool scan and word test)
   /// and shows the first.
   void markHits(const browse::SearchMark& mark);
+  /// Marks every word of the text that equals one of `words` (upper-case
+  /// index words), split with the word lexer of `tables`, and shows the
+  /// first: the words a word search found.
+  void markWords(const std::vector<std::string>& words, const wordindex::CharTables& tables);
   void clearHits();
   bool nextHit();      // "Locate next search hit instance"; false when none
   bool previousHit();  // "Locate previous search hit instance"
@@ -45,7 +50,7 @@ class TextPane : public QWidget {
 
   browse::TextPages pages_;
   std::vector<size_t> hits_;  // offsets of the hits in the whole text
-  size_t hitLength_ = 0;
+  std::vector<size_t> hitLengths_;  // length of each hit
   int hitIndex_ = -1;
   int page_ = 1;
   QPlainTextEdit* text_;

@@ -34,7 +34,7 @@ struct FindOptions {
   int32_t dateFrom = 0;      // date range (date serials); 0: open at that side
   int32_t dateTo = 0;
 
-  SearchMark mark() const { return SearchMark{text, matchCase, wordsOnly}; }
+  SearchMark mark() const { return SearchMark{text, matchCase, wordsOnly, {}}; }
 };
 
 /// The open files a search reads. `records` is MsgNmbr (message browse) or

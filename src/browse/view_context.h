@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "store/schema/records.h"
 
@@ -88,6 +89,9 @@ struct SearchMark {
   std::string text;  // the search text as typed (Windows-1252)
   bool matchCase = false;
   bool wordsOnly = false;
+  /// The index words a word search found (upper case): the search-result
+  /// view marks them in every message it shows.
+  std::vector<std::string> words;
 };
 
 /// The context store of one open installation: one stored context for the

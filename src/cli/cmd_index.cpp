@@ -15,6 +15,7 @@
 #include "store/settings/settings.h"
 #include "wordindex/database_index.h"
 #include "wordindex/index_fixup.h"
+#include "wordindex/index_job.h"
 #include "wordindex/indexer.h"
 
 namespace vn::cli {
@@ -55,24 +56,8 @@ int indexDatabase(store::Archive& a, UserChannel& channel, const store::Database
     std::printf("%s: %s\n", db.description.c_str(), wordindex::adviceText(advice));
   if (choice == Choice::Recommended && advice == wordindex::kNoIndexing) return kOk;
 
-  wordindex::IndexRunParams params;
-  params.full =
-      choice == Choice::Full || (choice == Choice::Recommended && advice == wordindex::kFullIndexing);
-  const int32_t batch = store::speedVal(a, 3, 28);
-  params.batchSize = batch > 0 ? batch : 4;
-  params.savedPosition = state.savedPosition;
-  params.indexedCount = state.indexedCount;
-  params.wordListNeedsKeyRebuild = state.wordListNeedsKeyRebuild;
-  params.description = db.description;
-  params.markIncomplete = [&] {
-    // A database never indexed is marked so already: no catalogue commit.
-    if (state.savedPosition == 0 && state.indexedCount == 0) return true;
-    wordindex::IndexState incomplete = state;
-    incomplete.savedPosition = 0;
-    incomplete.indexedCount = 0;
-    incomplete.wordListNeedsKeyRebuild = true;
-    return wordindex::writeIndexState(a, db.id, incomplete);
-  };
+  const wordindex::IndexRunParams params = wordindex::indexRunParams(
+      a, db, state, choice == Choice::Full || (choice == Choice::Recommended && advice == wordindex::kFullIndexing));
   wordindex::IndexRun run(index.files(), index.source(), channel, wordindex::loadIndexTables(a),
                           wordindex::loadIndexOptions(a), params);
   std::fprintf(stderr, "%s\n", run.title().c_str());

@@ -20,6 +20,7 @@
 #include "wordindex/index_fixup.h"
 #include "wordindex/query_words.h"
 #include "wordindex/search.h"
+#include "wordindex/word_search.h"
 
 namespace vn::cli {
 namespace {
@@ -88,7 +89,9 @@ bool indexWords(wordindex::WordIndexFiles& files, const std::vector<std::string>
     if (!wordindex::readSearchWords(t, match, false, tables, ignore, user, &words)) return false;
     for (const auto& w : words) {
       std::vector<wordindex::WordRecord> hits;
-      if (wordindex::scanWordList(files, w, match, user, &hits) != 0 || hits.empty()) return false;
+      bool ignored = false;
+      if (wordindex::findIndexWords(files, w, match, ignore, user, &hits, &ignored) != 0 || hits.empty())
+        return false;
       out->push_back(std::move(hits));
     }
   }

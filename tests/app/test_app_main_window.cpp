@@ -145,7 +145,7 @@ class TestMainWindow : public QObject {
     everyDisabledCarriesItsReason();
     // Commands no browse carries out yet are disabled, never silent; the
     // Mail database has no thread tree.
-    check({{30, reason::kNotYet}, {57, reason::kNotYet}, {24, reason::kNotYet}, {28, reason::kNotYet}, {27, nullptr},
+    check({{30, reason::kNotYet}, {57, reason::kNotYet}, {24, nullptr}, {28, reason::kNotYet}, {27, nullptr},
            {29, nullptr}, {32, nullptr}, {33, reason::kThreadTreeMail}, {23, nullptr}});
     fa.session.archive->forumType = kNewsgroup;
     frame.refresh();

@@ -380,7 +380,7 @@ class TestMessageBrowse : public QObject {
     browse::MessageContext c = f.session.contexts.loadMessage();
     c.row.msgNumber = 102;
     f.session.contexts.store(c);
-    f.session.contexts.storeMark({"message", false, false});
+    f.session.contexts.storeMark({"message", false, false, {}});
     postNumbered(w, ev::kFindHitText);
     QTRY_COMPARE(highlighted(*w), 102u);
     QCOMPARE(w->textPane()->hitCount(), 1);

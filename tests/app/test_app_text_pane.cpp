@@ -52,7 +52,7 @@ class TestTextPane : public QObject {
     TextPane pane;
     std::string text = "Ana\r\nthe ana\r\n" + std::string(30000, '-') + " banana ana";
     pane.showMessage("About ana", text);
-    pane.markHits({"ana", false, true});
+    pane.markHits({"ana", false, true, {}});
     QCOMPARE(pane.hitCount(), 4);  // subject, "Ana", "ana", the last word; not inside "banana"
     QCOMPARE(pane.currentPage(), 1);
     QCOMPARE(markedTexts(pane), (QStringList{"ana", "Ana", "ana"}));
@@ -71,7 +71,7 @@ class TestTextPane : public QObject {
     QVERIFY(markedTexts(pane).isEmpty());
     QVERIFY(!pane.nextHit() && !pane.previousHit());
 
-    pane.markHits({"ana", false, false});
+    pane.markHits({"ana", false, false, {}});
     QCOMPARE(pane.hitCount(), 5);  // "banana" holds one more
     pane.showMessage("x", "y");
     QCOMPARE(pane.hitCount(), 0);

@@ -174,4 +174,41 @@ TEST_F(Cli, IndexAndSearchEveryDatabaseInOneCommand) {
   EXPECT_EQ(run("check"), 0) << out << err;
 }
 
+TEST_F(Cli, WordIndexAdministration) {
+  ASSERT_EQ(run(importArgs(dir / "in.mbx")), 0) << err;
+  // A word on the ignore list before indexing is never indexed.
+  EXPECT_EQ(run("ignore add second"), 0) << err;
+  ASSERT_EQ(run("index 'My Mail'"), 0) << err;
+
+  // The word list in both orders: BODY is in both messages, FIRST in one.
+  ASSERT_EQ(run("words 'My Mail'"), 0) << err;
+  EXPECT_LT(out.find("\tBODY\n"), out.find("\tFIRST\n")) << out;
+  ASSERT_EQ(run("words 'My Mail' --by-count"), 0) << err;
+  EXPECT_GT(out.find("\t2\tBODY\n"), out.find("\t1\tFIRST\n")) << out;
+  EXPECT_EQ(run("words 'No such'"), 1);
+
+  // The ignore list: a word is refused twice, and a search for a word on it
+  // says why it finds nothing.
+  EXPECT_EQ(run("ignore add SECOND"), 1);
+  EXPECT_NE(err.find("on the list already"), std::string::npos) << err;
+  ASSERT_EQ(run("ignore list"), 0);
+  EXPECT_EQ(out, "SECOND\n");
+  EXPECT_EQ(run("search 'My Mail' --whole-word --and second"), 1);
+  EXPECT_NE(err.find("is on the list of non-indexed words"), std::string::npos) << err;
+  EXPECT_EQ(err.find("No matches"), std::string::npos) << err;
+  EXPECT_EQ(run("ignore remove second"), 0) << err;
+  EXPECT_EQ(run("ignore remove second"), 1);
+  EXPECT_EQ(run("ignore"), 2);
+
+  // The options: a search pause below 1,000 is stored as 1,000.
+  EXPECT_EQ(run("index-setup set search-pause 500"), 0) << err;
+  ASSERT_EQ(run("index-setup get search-pause"), 0);
+  EXPECT_EQ(out.substr(0, out.find('\t', 13)), "search-pause\t1000");
+  EXPECT_EQ(run("index-setup set numbers no"), 0) << err;
+  ASSERT_EQ(run("index-setup get 49"), 0);
+  EXPECT_EQ(out.rfind("numbers\tno\t", 0), 0u) << out;
+  EXPECT_EQ(run("index-setup set numbers maybe"), 2);
+  EXPECT_EQ(run("index-setup set bogus 1"), 2);
+}
+
 }  // namespace
