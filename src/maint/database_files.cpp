@@ -7,7 +7,8 @@ namespace vn::maint {
 
 using namespace store;
 
-DatabaseFiles::DatabaseFiles(Archive& a, const DatabaseInfo& db) : a_(a), db_(db), paths_(a.paths()) {
+DatabaseFiles::DatabaseFiles(Archive& a, const DatabaseInfo& db, Access access)
+    : a_(a), db_(db), paths_(a.paths()), access_(access) {
   paths_.dirName = "F" + std::to_string(db.dirNumber);
   own_ = a.makeEngine();
   engine_ = own_ ? own_.get() : &a.engine();
@@ -30,7 +31,7 @@ bool DatabaseFiles::open(std::initializer_list<int> numbers, bool create, std::s
     if (!desc) continue;
     const std::string name = path(n);
     if (!engine_->exists(name)) {
-      if (!create) continue;
+      if (!create || access_ == Access::ReadOnly) continue;
       std::string text;
       if (int rc = engine_->create(*desc, name, &text); rc != 0) {
         *error = name + ": " + text;
@@ -39,8 +40,9 @@ bool DatabaseFiles::open(std::initializer_list<int> numbers, bool create, std::s
     }
     int code = 0;
     std::string text;
-    files_[n] = engine_->open(*desc, name, Access::ReadWrite, Sharing::Shared, &code, &text);
-    if (files_[n] && code == err::kKeysNeedRebuild) code = files_[n]->buildKeys();
+    files_[n] = engine_->open(*desc, name, access_, Sharing::Shared, &code, &text);
+    if (files_[n] && code == err::kKeysNeedRebuild && access_ == Access::ReadWrite) code = files_[n]->buildKeys();
+    if (files_[n] && code == err::kKeysNeedRebuild) code = 0;  // read-only: physical order still reads
     if (!files_[n] || (code != 0 && code != err::kDuplicateKey)) {
       files_[n].reset();
       *error = name + ": " + text;

@@ -34,7 +34,8 @@ using FreeSpaceProbe = std::function<std::optional<uint64_t>(const std::string& 
 
 class DatabaseFiles {
  public:
-  DatabaseFiles(store::Archive& a, const store::DatabaseInfo& db);
+  /// `access` ReadOnly opens every file for reading only (the check).
+  DatabaseFiles(store::Archive& a, const store::DatabaseInfo& db, store::Access access = store::Access::ReadWrite);
   ~DatabaseFiles();
   DatabaseFiles(const DatabaseFiles&) = delete;
   DatabaseFiles& operator=(const DatabaseFiles&) = delete;
@@ -60,6 +61,7 @@ class DatabaseFiles {
   store::Paths paths_;
   std::unique_ptr<store::Engine> own_;
   store::Engine* engine_;
+  store::Access access_;
   std::vector<std::unique_ptr<store::RecordFile>> files_;  // by file number
 };
 
