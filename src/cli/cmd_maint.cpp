@@ -11,6 +11,7 @@
 
 #include "cli/cli_channel.h"
 #include "maint/maint_process.h"
+#include "maint/rebuild.h"
 
 namespace vn::cli {
 namespace {
@@ -142,6 +143,46 @@ int ageThreads(const Invocation& inv) {
   return runOn(inv, maint::MaintRequest::AgeThreads, inv.args[0], kAgeUsage, int(weeks));
 }
 
+/// The rebuild's log goes to stdout line by line, its steps to stderr.
+class StdoutLog : public maint::RebuildListener {
+ public:
+  void logLine(const std::string& line) override { std::printf("%s\n", line.c_str()); }
+  void stepLine(const std::string& line) override { std::fprintf(stderr, "%s\n", line.c_str()); }
+};
+
+constexpr const char* kRebuildUsage = "usage: vrnolt-cli rebuild [--next-id]\n";
+
+int rebuild(const Invocation& inv) {
+  bool idsOnly = false;
+  for (const std::string& arg : inv.args) {
+    if (arg != "--next-id") return std::fputs(kRebuildUsage, stderr), kBadArguments;
+    idsOnly = true;
+  }
+  Session s;
+  if (!openSession(inv, true, &s, true)) return kFailed;
+  StdoutLog log;
+  maint::Rebuild run(*s.archive, idsOnly, &log);
+  const maint::RebuildResult& r = run.runToEnd();
+  std::fflush(stdout);
+  if (!idsOnly)
+    std::fprintf(stderr, "%u entries removed, %u mended, %u directories attached; log in %s\n", r.removed, r.mended,
+                 r.attached, run.logPath().c_str());
+  if (r.outcome != maint::RebuildOutcome::Completed) {
+    std::fprintf(stderr, "vrnolt-cli rebuild: %s\n",
+                 r.outcome == maint::RebuildOutcome::Aborted ? "aborted; answer --yes to remove entries whose "
+                                                               "directory is gone"
+                 : r.error.empty()                           ? "stopped"
+                                                             : r.error.c_str());
+    return kFailed;
+  }
+  std::fprintf(stderr, "next identifier: %u\n", r.nextId);
+  return kOk;
+}
+
+const CommandRegistration kRebuild{{"rebuild",
+                                    "check the database list against the database folders, attach unlisted "
+                                    "folders and reset the identifier generator",
+                                    rebuild, kRebuildUsage}};
 const CommandRegistration kPurge{{"purge", "delete what is marked for deletion, then clean up and count", purge,
                                   kPurgeUsage}};
 const CommandRegistration kCount{{"count", "count the messages of a database again (persons, threads, sections)",
