@@ -12,6 +12,7 @@
 #include "app/data_root.h"
 #include "app/find_windows.h"
 #include "app/import_windows.h"
+#include "app/maint_windows.h"
 #include "app/main_window.h"
 #include "app/message_box_channel.h"
 #include "app/new_path_dialog.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     vn::app::registerAboutWindow(frame);
     vn::app::registerCatalogueWindows(frame);
     vn::app::registerImportWindows(frame);
+    vn::app::registerMaintWindows(frame);
     vn::app::registerBrowseWindows(frame, session);
     vn::app::registerFindWindows(frame, session);
     if (!vn::app::chooseDatabaseAtStart(archive) && start.firstStart)
