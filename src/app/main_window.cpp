@@ -737,7 +737,7 @@ void MainWindow::numberedEvent(int number, int param) {
       }
       // The database goes with its folders and its catalogue entry, in
       // steps that a kill cannot leave half done.
-      if (const uint32_t id = session_->archive->forumNumber; id != 0) {
+      if (const uint32_t id = session_->archive->forumNumber; id != 0 && session_->archive->hasEngine()) {
         using namespace store::file;
         store::Archive& a = *session_->archive;
         store::opClose(a, store::open_mode::kForceClose, {kCodes, kMsgNmbr, kMsgText, kPerson, kSections, kThreads,

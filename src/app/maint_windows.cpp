@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "app/main_window.h"
@@ -36,7 +37,9 @@ MaintWindow::MaintWindow(Session& session, WindowRegistry* registry, QObject* fr
       space_(new QLabel(this)),
       bar_(new QProgressBar(this)),
       end_(new QPushButton("End this session", this)),
-      close_(new QPushButton("Close", this)) {
+      close_(new QPushButton("Close", this)),
+      mark_(new QPushButton(this)),
+      weeks_(new QSpinBox(this)) {
   QFont bold = state_->font();
   bold.setBold(true);
   state_->setFont(bold);
@@ -49,6 +52,8 @@ MaintWindow::MaintWindow(Session& session, WindowRegistry* registry, QObject* fr
   }
   figures->addRow("Disk space:", space_);
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(mark_);
+  buttons->addWidget(weeks_);
   buttons->addStretch(1);
   buttons->addWidget(end_);
   buttons->addWidget(close_);
@@ -59,6 +64,22 @@ MaintWindow::MaintWindow(Session& session, WindowRegistry* registry, QObject* fr
   layout->addStretch(1);
   layout->addLayout(buttons);
   close_->setEnabled(false);
+  weeks_->setRange(1, 5200);
+  weeks_->setValue(52);
+  weeks_->setSuffix(" weeks");
+  weeks_->setToolTip("Threads with no message newer than this are marked for deletion and purged");
+  mark_->setEnabled(false);
+  weeks_->setEnabled(false);
+  connect(mark_, &QPushButton::clicked, this, [this] {
+    maint::MaintJob job = job_;
+    store::DatabaseInfo db;
+    store::findDatabase(*session_.archive, job_.databaseId, &db);
+    job.request = db.type == store::dbkind::kMail ? maint::MaintRequest::MarkDuplicates : maint::MaintRequest::AgeThreads;
+    job.weeks = weeks_->value();
+    mark_->setEnabled(false);
+    weeks_->setEnabled(false);
+    enqueue(job);
+  });
   end_->setToolTip("Ends the run after the current step; what is done is kept");
   connect(end_, &QPushButton::clicked, this, &MaintWindow::endSession);
   connect(close_, &QPushButton::clicked, this, [this] { closeAsUser(this); });
@@ -99,6 +120,11 @@ void MaintWindow::startNext() {
   bar_->setRange(0, 0);
   end_->setEnabled(true);
   close_->setEnabled(false);
+  mark_->setEnabled(false);
+  weeks_->setEnabled(false);
+  mark_->setText(db.type == store::dbkind::kMail ? "Mark duplicate mails" : "Purge aged threads");
+  mark_->setVisible(!closeWhenDone_);
+  weeks_->setVisible(!closeWhenDone_ && db.type != store::dbkind::kMail);
   deletedWholeDatabase_ = !count && db.status == store::mark::kDelete;
   process_ = std::make_unique<maint::MaintProcess>(*session_.archive, job_, static_cast<maint::MaintListener*>(this));
   timer_.start();
@@ -142,7 +168,10 @@ void MaintWindow::finished(const maint::MaintResult& r) {
   last_ = r;
   bar_->setRange(0, 1);
   bar_->setValue(1);
-  if (process_) progress(process_->progress());
+  if (process_) {
+    progress(process_->progress());
+    marked_ = process_->progress().marked;
+  }
   state_->setText(r.outcome == maint::MaintOutcome::Completed ? fromRecordText(r.status)
                   : r.outcome == maint::MaintOutcome::Cancelled ? "Ended; what was done is kept"
                                                                 : fromRecordText(r.error));
@@ -157,13 +186,18 @@ void MaintWindow::finished(const maint::MaintResult& r) {
     }
     end_->setEnabled(false);
     close_->setEnabled(true);
+    mark_->setEnabled(true);
+    weeks_->setEnabled(true);
     if (closeWhenDone_) {
       closeAsUser(this);
       return;
     }
     if (last_.outcome != maint::MaintOutcome::Completed || !frame_) return;
     const QString title = job_.request == maint::MaintRequest::Count ? " Count Messages " : " Obsolete Message Purging ";
-    session_.archive->channel().message(title.toStdString(), last_.status);
+    const std::string text = job_.request == maint::MaintRequest::MarkDuplicates
+                                 ? std::to_string(marked_) + " duplicate mails are marked for deletion.\r\n" + last_.status
+                                 : last_.status;
+    session_.archive->channel().message(title.toStdString(), text);
     // A database marked for deletion as a whole goes with its folder; else
     // its browse opens again.
     if (deletedWholeDatabase_ && last_.outcome == maint::MaintOutcome::Completed && figures_[2]->text() == "0")

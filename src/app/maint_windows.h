@@ -18,6 +18,7 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 
 namespace vn::app {
 
@@ -44,6 +45,10 @@ class MaintWindow : public ThreadWindow, private maint::MaintListener {
   QLabel* figure(int row) const { return figures_[row]; }
   QLabel* figureCaption(int row) const { return captions_[row]; }
   QPushButton* endButton() const { return end_; }
+  /// "Mark duplicate mails" in a Mail database, "Purge aged threads" with
+  /// the age in weeks in the others: each runs as a further job.
+  QPushButton* markButton() const { return mark_; }
+  QSpinBox* weeks() const { return weeks_; }
 
  signals:
   void runFinished(const vn::maint::MaintResult& result);
@@ -68,12 +73,15 @@ class MaintWindow : public ThreadWindow, private maint::MaintListener {
   QProgressBar* bar_;
   QPushButton* end_;
   QPushButton* close_;
+  QPushButton* mark_;
+  QSpinBox* weeks_;
   QTimer timer_;
   std::deque<maint::MaintJob> queue_;
   std::unique_ptr<maint::MaintProcess> process_;
   maint::MaintJob job_;
   maint::MaintResult last_;
   bool deletedWholeDatabase_ = false;
+  uint64_t marked_ = 0;
 };
 
 /// The rebuild utility: "Rebuild" (check and rebuild the database list,

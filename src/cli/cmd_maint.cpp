@@ -1,4 +1,4 @@
-// vrnolt-cli purge / count / mark-duplicates / age-threads: the maintenance
+// vrnolt-cli purge / count (recount) / mark-duplicates / age-threads / rebuild: the maintenance
 // runs of maint/maint_process.h on one database or on all of them, with
 // progress on stderr and the figures of each database on stdout. Exit code
 // 0 when every run completed, 1 when one failed or was cancelled.
@@ -126,7 +126,7 @@ int purge(const Invocation& inv) {
 }
 
 int count(const Invocation& inv) {
-  if (!oneName(inv, 1)) return std::fputs(kCountUsage, stderr), kBadArguments;
+  if (!oneName(inv, 1)) return std::fputs(kCountUsage, stderr), kBadArguments;  // also "recount"
   return runOn(inv, maint::MaintRequest::Count, inv.args[0], kCountUsage, 0);
 }
 
@@ -187,6 +187,10 @@ const CommandRegistration kPurge{{"purge", "delete what is marked for deletion, 
                                   kPurgeUsage}};
 const CommandRegistration kCount{{"count", "count the messages of a database again (persons, threads, sections)",
                                   count, kCountUsage}};
+// The integrity check's name for the same count: it clears the "counts out of
+// date" mark a stopped import or purge leaves.
+const CommandRegistration kRecount{{"recount", "count the messages of a database again (mends stale counts)", count,
+                                    "usage: vrnolt-cli recount DATABASE|--all\n"}};
 const CommandRegistration kDuplicates{{"mark-duplicates", "mark duplicate mails of a Mail database for deletion",
                                        markDuplicates, kDuplicatesUsage}};
 const CommandRegistration kAge{{"age-threads",

@@ -10,6 +10,7 @@
 
 #include "app/main_window.h"
 #include "app/maint_windows.h"
+#include "app/numbered_event.h"
 #include "app/session.h"
 #include "app/startup.h"
 #include "browse/status_marks.h"
@@ -111,6 +112,21 @@ class TestMaintWindows : public QObject {
     QCOMPARE(w->figure(1)->text(), QString("1"));
     QCOMPARE(w->figure(2)->text(), QString("1"));
     QVERIFY(d.channel.saw(" Obsolete Message Purging ", w->lastResult().status));
+  }
+
+  void aDeletedDatabaseGoesWithItsFolderAndEntry() {
+    Desk d;
+    QVERIFY(d.open());
+    d.addUncountedMessages();
+    QVERIFY(store::selectDatabase(d.archive, d.id));
+    const QString folder = QString::fromStdString(d.archive.fileDir + "/" + d.archive.dirName);
+    QVERIFY(QDir(folder).exists());
+    d.frame->refresh();
+    postNumbered(d.frame.get(), ev::kDatabaseDeleted);
+    QTRY_COMPARE(d.archive.forumNumber, 0u);
+    store::DatabaseInfo gone;
+    QVERIFY(!store::findDatabase(d.archive, d.id, &gone));
+    QVERIFY(!QDir(folder).exists());
   }
 
   void rebuildWritesItsLogAndAttachesAFolder() {
