@@ -1,51 +1,81 @@
 #include "maint/database_files.h"
 
+#include <memory>
+
+#include "base/user_channel.h"
 #include "import/disk_space.h"
+#include "store/catalogue/catalogue.h"
+#include "store/schema/records.h"
 #include "store/schema/schema.h"
 
 namespace vn::maint {
 
 using namespace store;
 
-DatabaseFiles::DatabaseFiles(Archive& a, const DatabaseInfo& db, Access access)
-    : a_(a), db_(db), paths_(a.paths()), access_(access) {
-  paths_.dirName = "F" + std::to_string(db.dirNumber);
-  own_ = a.makeEngine();
-  engine_ = own_ ? own_.get() : &a.engine();
-  files_.resize(kMaxFileNumber + 1);
+namespace {
+
+/// A table of the record struct of file `number` on `db`, or null when the
+/// number is not one a maintenance run opens.
+std::shared_ptr<TableBase> tableOf(Database& db, int number) {
+  using namespace file;
+  switch (number) {
+    case kCodes: return std::make_shared<Table<CodesRecord>>(db.table<CodesRecord>());
+    case kForums: return std::make_shared<Table<ForumsRecord>>(db.table<ForumsRecord>());
+    case kMsgNmbr: return std::make_shared<Table<MsgNmbrRecord>>(db.table<MsgNmbrRecord>());
+    case kMsgText: return std::make_shared<Table<MsgTextRecord>>(db.table<MsgTextRecord>());
+    case kPerson: return std::make_shared<Table<PersonRecord>>(db.table<PersonRecord>());
+    case kSections: return std::make_shared<Table<SectionsRecord>>(db.table<SectionsRecord>());
+    case kThreads: return std::make_shared<Table<ThreadsRecord>>(db.table<ThreadsRecord>());
+    case kSIndex: return std::make_shared<Table<SIndexRecord>>(db.table<SIndexRecord>());
+    case kMail: return std::make_shared<Table<MailRecord>>(db.table<MailRecord>());
+    case kCCR: return std::make_shared<Table<CCRRecord>>(db.table<CCRRecord>());
+    case kRef: return std::make_shared<Table<RefRecord>>(db.table<RefRecord>());
+    case kPLINK: return std::make_shared<Table<PLINKRecord>>(db.table<PLINKRecord>());
+    case kMsgString: return std::make_shared<Table<MsgStringRecord>>(db.table<MsgStringRecord>());
+    case kWordList: return std::make_shared<Table<WordListRecord>>(db.table<WordListRecord>());
+    case kMasIdx: return std::make_shared<Table<MasIdxRecord>>(db.table<MasIdxRecord>());
+    case kStopWords: return std::make_shared<Table<StopWordsRecord>>(db.table<StopWordsRecord>());
+    case kPurgeList: return std::make_shared<Table<PurgeListRecord>>(db.table<PurgeListRecord>());
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+DatabaseFiles::DatabaseFiles(Archive& a, const DatabaseInfo& info, Access access) : a_(a), access_(access) {
+  db_ = info.id == 0 && info.dirNumber == 0 ? configFiles(a) : Database(a, propsOf(info));
+  if (info.id == 0 && info.dirNumber != 0) {
+    DatabaseProps props;
+    props.dirName = "F" + std::to_string(info.dirNumber);
+    db_ = Database(a, props);
+  }
+  tables_.resize(kMaxFileNumber + 1);
 }
 
 DatabaseFiles::~DatabaseFiles() {
-  if (engine_->inTransaction()) engine_->rollback();
-  for (auto& f : files_) f.reset();
+  if (inTransaction_ && a_.engine().inTransaction()) a_.engine().rollback();
+  for (auto& t : tables_) t.reset();
 }
 
-std::string DatabaseFiles::path(int number) const { return recordFileName(number, paths_); }
+std::string DatabaseFiles::path(int number) const { return db_.fullName(number); }
 
-std::string DatabaseFiles::directory() const { return paths_.databaseRoot + "/" + paths_.dirName; }
+std::string DatabaseFiles::directory() const { return a_.fileDir + "/" + db_.dirName(); }
 
 bool DatabaseFiles::open(std::initializer_list<int> numbers, bool create, std::string* error) {
   for (int n : numbers) {
-    if (files_[n]) continue;
-    const FileDesc* desc = findFile(n);
-    if (!desc) continue;
+    if (tables_[n]) continue;
+    if (!findFile(n)) continue;
     const std::string name = path(n);
-    if (!engine_->exists(name)) {
-      if (!create || access_ == Access::ReadOnly) continue;
-      std::string text;
-      if (int rc = engine_->create(*desc, name, &text); rc != 0) {
-        *error = name + ": " + text;
-        return false;
-      }
+    if (!a_.engine().exists(name) && (!create || access_ == Access::ReadOnly)) continue;
+    try {
+      tables_[n] = tableOf(db_, n);
+    } catch (const Halt& h) {
+      *error = name + ": " + h.what();
+      return false;
     }
-    int code = 0;
-    std::string text;
-    files_[n] = engine_->open(*desc, name, access_, Sharing::Shared, &code, &text);
-    if (files_[n] && code == err::kKeysNeedRebuild && access_ == Access::ReadWrite) code = files_[n]->buildKeys();
-    if (files_[n] && code == err::kKeysNeedRebuild) code = 0;  // read-only: physical order still reads
-    if (!files_[n] || (code != 0 && code != err::kDuplicateKey)) {
-      files_[n].reset();
-      *error = name + ": " + text;
+    if (!tables_[n] || !tables_[n]->isOpen()) {
+      tables_[n].reset();
+      *error = name + ": the file cannot be opened";
       return false;
     }
   }
@@ -53,10 +83,53 @@ bool DatabaseFiles::open(std::initializer_list<int> numbers, bool create, std::s
 }
 
 RecordFile* DatabaseFiles::file(int number) {
-  return number > 0 && number <= kMaxFileNumber ? files_[number].get() : nullptr;
+  if (number <= 0 || number > kMaxFileNumber || !tables_[number]) return nullptr;
+  return &tables_[number]->file();
 }
 
-void DatabaseFiles::close(int number) { files_[number].reset(); }
+void DatabaseFiles::close(int number) { tables_[number].reset(); }
+
+bool DatabaseFiles::begin(const std::vector<RecordFile*>& files, std::string* error) {
+  if (a_.engine().begin(5, files) != 0) {
+    *error = "Transaction Frame Error! " + a_.engine().errorText();
+    return false;
+  }
+  inTransaction_ = true;
+  return true;
+}
+
+bool DatabaseFiles::commit(std::string* error) {
+  inTransaction_ = false;
+  if (a_.engine().commit() == 0) return true;
+  *error = a_.engine().errorText();
+  if (a_.engine().inTransaction()) a_.engine().rollback();
+  return false;
+}
+
+void DatabaseFiles::rollback() {
+  if (inTransaction_ && a_.engine().inTransaction()) a_.engine().rollback();
+  inTransaction_ = false;
+}
+
+int DatabaseFiles::probe(int number, uint64_t* records, std::string* error) {
+  *records = 0;
+  const FileDesc* desc = findFile(number);
+  const std::string name = path(number);
+  if (!desc || !a_.engine().exists(name)) return err::kFileNotFound;
+  if (auto open = a_.openFileNamed(name); open && open->file) {
+    *records = open->file->records();
+    return 0;
+  }
+  // A second engine, so a file the archive opens meanwhile is no conflict.
+  std::unique_ptr<Engine> own = a_.makeEngine();
+  Engine& engine = own ? *own : a_.engine();
+  int code = 0;
+  auto f = engine.open(*desc, name, Access::ReadOnly, Sharing::Shared, &code, error);
+  if (f && code == err::kKeysNeedRebuild) code = 0;
+  if (!f) return code ? code : err::kDriverError;
+  *records = f->records();
+  return code;
+}
 
 // --- PassTransaction ----------------------------------------------------------------------
 
@@ -74,7 +147,8 @@ void PassTransaction::setFiles(std::initializer_list<int> numbers) {
 bool PassTransaction::ready() {
   if (open_) return true;
   if (set_.empty()) return fail("no file to write");
-  if (files_.engine().begin(5, set_) != 0) return fail("Transaction Frame Error! " + files_.engine().errorText());
+  std::string cause;
+  if (!files_.begin(set_, &cause)) return fail(cause);
   open_ = true;
   changes_ = 0;
   return true;
@@ -88,7 +162,11 @@ bool PassTransaction::commit() {
     const std::string cause = error_.empty() ? "a write failed" : error_;
     return fail(cause);
   }
-  if (files_.engine().commit() != 0) return fail(files_.engine().errorText());
+  std::string cause;
+  if (!files_.commit(&cause)) {
+    open_ = false;
+    return fail(cause);
+  }
   open_ = false;
   changes_ = 0;
   if (afterCommit_) afterCommit_();
@@ -102,7 +180,7 @@ bool PassTransaction::commit() {
 }
 
 void PassTransaction::rollback() {
-  if (open_ && files_.engine().inTransaction()) files_.engine().rollback();
+  if (open_) files_.rollback();
   open_ = false;
   changes_ = 0;
 }

@@ -2,18 +2,18 @@
 // The record files of one archive database, opened for a maintenance run.
 //
 // A maintenance run (purge, count, section removal) works on a database named
-// by its catalogue entry, never on the archive's "current database": it makes
-// an engine of its own (Archive::makeEngine), so its cursors and transactions
-// are independent of whatever the windows have open, and it names files by
-// the database's directory number. A file that does not exist is simply not
+// by its catalogue entry, never on the archive's "current database", and
+// names files by the database's directory number. A file that does not exist is simply not
 // opened (a Forum database has no Mail file, a database never indexed has no
 // master index); callers ask file() and get null for it.
 //
+// The files are tables of a database handle (store/access/database.h), so
+// they share the archive's open files and one transaction spans them.
 // Transactions follow the rule of every long process: begun with a 5-second
 // lock wait over the files a pass writes, committed once more than 400
 // changes were made, and after each commit the free space of the database
 // directory is tested. This is the one place where maintenance reaches the
-// engine's files, so that moving it onto another store API is one change.
+// store, so that a change of the store's API is one change here.
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "store/access/archive.h"
+#include "store/access/database.h"
 #include "store/catalogue/catalogue.h"
 #include "store/engine/engine.h"
 
@@ -50,19 +51,26 @@ class DatabaseFiles {
   void close(int number);
   /// The full name of file `number` of this database.
   std::string path(int number) const;
-  store::Engine& engine() { return *engine_; }
-  const store::DatabaseInfo& database() const { return db_; }
+  /// The engine, for the questions about files on disk (exists, size).
+  store::Engine& engine() { return a_.engine(); }
   /// The database directory (database root + "/F" + n).
   std::string directory() const;
+  /// The record count of file `number` as it is on disk, read without
+  /// opening it for this database and without any repair (the rebuild's
+  /// kind test). err::kFileNotFound when there is no such file.
+  int probe(int number, uint64_t* records, std::string* error);
+
+  /// A transaction over the open files `files` (5-second lock wait).
+  bool begin(const std::vector<store::RecordFile*>& files, std::string* error);
+  bool commit(std::string* error);
+  void rollback();
 
  private:
   store::Archive& a_;
-  store::DatabaseInfo db_;
-  store::Paths paths_;
-  std::unique_ptr<store::Engine> own_;
-  store::Engine* engine_;
+  store::Database db_;
   store::Access access_;
-  std::vector<std::unique_ptr<store::RecordFile>> files_;  // by file number
+  bool inTransaction_ = false;
+  std::vector<std::shared_ptr<store::TableBase>> tables_;  // by file number
 };
 
 /// The transaction of a pass: begun lazily on the first change, committed

@@ -202,11 +202,10 @@ struct Rebuild::Impl {
                             {file::kPerson, &present.person}};
     bool* filledFlags[] = {&filled.msgNmbr, &filled.threads, &filled.mail, &filled.msgString, &filled.person};
     for (std::size_t i = 0; i < std::size(probes); ++i) {
-      const std::string path = files.path(probes[i].number);
-      *probes[i].flag = files.engine().exists(path);
-      if (*probes[i].flag && files.open({probes[i].number}, false, &error) && files.file(probes[i].number))
-        *filledFlags[i] = files.file(probes[i].number)->records() > 0;
-      files.close(probes[i].number);
+      uint64_t records = 0;
+      const int rc = files.probe(probes[i].number, &records, &error);
+      *probes[i].flag = rc != err::kFileNotFound;
+      *filledFlags[i] = rc == 0 && records > 0;
     }
     out.kind = classify(present);
     if (out.kind == DiskKind::Unrecognisable) {
@@ -234,11 +233,12 @@ struct Rebuild::Impl {
       return out;
     }
     for (const auto& [number, role] : roles(out.kind)) {
-      if (!files.engine().exists(files.path(number))) continue;
-      const bool ok = files.open({number}, false, &error);
-      line(std::string(ok ? "OK .. testing " : "Faling test ") + role + (ok ? "" : ": " + error));
-      if (!ok) out.failing = true;
-      files.close(number);
+      uint64_t records = 0;
+      error.clear();
+      const int rc = files.probe(number, &records, &error);
+      if (rc == err::kFileNotFound) continue;
+      line(std::string(rc == 0 ? "OK .. testing " : "Faling test ") + role + (rc == 0 ? "" : ": " + error));
+      if (rc != 0) out.failing = true;
     }
     return out;
   }
