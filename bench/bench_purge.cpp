@@ -51,6 +51,7 @@ double since(std::chrono::steady_clock::time_point t0) {
 template <class R>
 void load(maint::DatabaseFiles& files, const std::vector<R>& recs, const std::vector<std::string>* memos = nullptr) {
   RecordFile* f = files.file(R::kFile);
+  f->setBuffered(true);  // one durable write at the end, not one per batch
   for (std::size_t at = 0; at < recs.size(); at += 2000) {
     const std::size_t n = std::min<std::size_t>(2000, recs.size() - at);
     if (f->appendBatch(recs.data() + at, n, memos ? memos->data() + at : nullptr) != 0) {
@@ -59,6 +60,7 @@ void load(maint::DatabaseFiles& files, const std::vector<R>& recs, const std::ve
     }
   }
   f->buildKeys();
+  f->setBuffered(false);
 }
 
 const char* kWords[] = {"archive", "message", "forum", "thread", "section", "person", "purge", "count",

@@ -419,7 +419,9 @@ struct MaintProcess::Impl {
         return fail(uppDatText(RecordOp::Delete, rc, files->file(kMasIdx)->errorText()) + " (master index)");
       for (uint32_t w : words) ++wordDrops[w];
       if (!words.empty()) changedFiles.insert(kMasIdx);
-      *ops += uint32_t(words.size());
+      // The entries of one message count as one change: a commit per few
+      // messages would cost a disk sync each for no gain in safety.
+      if (!words.empty()) ++*ops;
     }
     ++prog.deleted;
     if (prog.messagesAfter) --prog.messagesAfter;
