@@ -322,7 +322,7 @@ struct MaintProcess::Impl {
     if (f->get(ForumsRecord::kForumKey, &key, &entry) != 0) return fail("its catalogue entry cannot be read: " + f->errorText());
     if (entry.countFlag != 1) {
       entry.countFlag = 1;
-      if (f->put(&entry) != 0) return fail(uppDatText(RecordOp::Put, f->error(), f->errorText()));
+      if (f->put(&entry) != 0) return fail(recordErrorText(RecordOp::Put, f->error(), f->errorText()));
     }
     return txn->commit() || fail(txn->error());
   }
@@ -369,7 +369,7 @@ struct MaintProcess::Impl {
   }
 
   bool writeFailed(RecordFile* f, RecordOp op) {
-    return fail(uppDatText(op, f->error(), f->errorText()) + " (" + f->name() + ")");
+    return fail(recordErrorText(op, f->error(), f->errorText()) + " (" + f->name() + ")");
   }
 
   /// Removes every record of `f` whose key `key` starts with the fields of
@@ -416,7 +416,7 @@ struct MaintProcess::Impl {
     if (index) {
       std::vector<uint32_t> words;
       if (int rc = index->removePairsOfMessage(number, &words))
-        return fail(uppDatText(RecordOp::Delete, rc, files->file(kMasIdx)->errorText()) + " (master index)");
+        return fail(recordErrorText(RecordOp::Delete, rc, files->file(kMasIdx)->errorText()) + " (master index)");
       for (uint32_t w : words) ++wordDrops[w];
       if (!words.empty()) changedFiles.insert(kMasIdx);
       // The entries of one message count as one change: a commit per few

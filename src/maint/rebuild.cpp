@@ -437,7 +437,7 @@ struct Rebuild::Impl {
     // Every entry's Ref record follows its catalogue entry.
     readCatalogue();
     cfg.reset();
-    for (const ForumsRecord& e : entries) updRefOf(a, e.id, msg_mode::kSilent);
+    for (const ForumsRecord& e : entries) (void)updRefOf(a, e.id, {});  // silent: the log says enough
     stepLine("Attaching new database directories ... OK!");
     cfg = std::make_unique<DatabaseFiles>(a, DatabaseInfo{});
     state = RebuildState::Identifiers;
