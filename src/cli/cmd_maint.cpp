@@ -101,8 +101,8 @@ int runOn(const Invocation& inv, maint::MaintRequest request, const std::string&
     maint::MaintProcess run(*s.archive, job, &progress);
     const maint::MaintResult& r = run.runToEnd();
     if (r.outcome != maint::MaintOutcome::Completed) {
-      std::fprintf(stderr, "vrnolt-cli: %s %s\n", r.error.c_str(),
-                   r.outcome == maint::MaintOutcome::Cancelled ? "(cancelled; what was done is kept)" : "");
+      std::fprintf(stderr, "vrnolt-cli: %s%s\n", r.error.c_str(),
+                   r.outcome == maint::MaintOutcome::Cancelled ? " (cancelled; what was done is kept)" : "");
       exit = kFailed;
       continue;
     }
