@@ -32,7 +32,7 @@ constexpr std::array kCommands{
   Command{17, 52, "&Merge Duplicate Forum Members",  "Show Merge Duplicate Forum Members starting window", A::StartWindow, D::None,     false, true,  false, "Duplicates",    0,   0,    0, nullptr},
   Command{18, 53, "&Export Address Book ",           "Export persons to an address book",               A::StartWindow,   D::None,     false, false, false, "AddressExport", 0,   0,    0, nullptr},
   Command{20, 0,  "&Browse Messages",                "Browse the messages of the database",             A::BrowseMessages, D::None,    false, false, false, nullptr,         0,   0,    0, nullptr},
-  Command{21, 54, "&Count Messages",                 "Count the messages",                              A::CountMessages, D::None,     false, true,  false, "PurgeMess",     0,   0,    2, nullptr},
+  Command{21, 54, "&Count Messages",                 "Count the messages",                              A::StartWindow,   D::None,     false, true,  false, "PurgeMess",     0,   0,    2, nullptr},
   Command{22, 55, "Purge &Deleted Messages",         "Purge the messages marked for deletion",          A::StartWindow,   D::Standard, true,  true,  false, "PurgeMess",     0,   0,    1, nullptr},
   Command{23, 62, "&Standard Search",                "Search the browse list",                          A::PostToBrowse,  D::None,     false, false, false, nullptr,         0,   1364, 0, nullptr},
   Command{24, 63, "&Word Search",                    "Search the word index",                           A::PostToBrowse,  D::None,     false, false, false, nullptr,         0,   1395, 0, nullptr},

@@ -14,6 +14,7 @@
 #include "app/find_windows.h"
 #include "app/index_windows.h"
 #include "app/import_windows.h"
+#include "app/maint_windows.h"
 #include "app/main_window.h"
 #include "app/message_box_channel.h"
 #include "app/new_path_dialog.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     vn::app::registerAboutWindow(frame);
     vn::app::registerCatalogueWindows(frame);
     vn::app::registerImportWindows(frame);
+    vn::app::registerMaintWindows(frame);
     vn::app::registerBrowseWindows(frame, session);
     vn::app::registerFindWindows(frame, session);
     vn::app::registerTopicWindows(frame, session);

@@ -29,6 +29,8 @@
 #include "app/numbered_event.h"
 #include "app/start_page.h"
 #include "app/thread_window.h"
+#include "maint/database_delete.h"
+#include "store/access/access.h"
 #include "app/window_places.h"
 #include "store/access/archive_check.h"
 #include "store/catalogue/catalogue.h"
@@ -96,15 +98,6 @@ QStyle::StandardPixmap buttonIcon(int button) {
     default:
       return QStyle::SP_CustomBase;
   }
-}
-
-// Whether a directory holds any record file (or key/index file of the
-// former container formats).
-bool holdsRecordFiles(const QString& dir) {
-  const QStringList masks{"*.TPS", "*.DAT", "*.K*", "*.I*"};
-  QDir d(dir);
-  return !d.entryList(masks, QDir::Files | QDir::CaseSensitive).isEmpty() ||
-         !d.entryList(masks, QDir::Files).isEmpty();
 }
 
 }  // namespace
@@ -595,8 +588,8 @@ void MainWindow::run(int controlNumber) {
     case CommandAction::NewForum:
       addDatabase(store::dbkind::kForum);
       break;
-    case CommandAction::CountMessages:
-      countMessages();
+    case CommandAction::CountMessages:  // carried out by the count window ("PurgeMess", request 2)
+      startWindow(thread, c->request);
       break;
     case CommandAction::PrintSetup: {
       QPageSetupDialog dialog(printer(), this);
@@ -672,30 +665,6 @@ void MainWindow::showHelp(const QString& topic) {
   help_->showTopic(topic);
 }
 
-void MainWindow::countMessages() {
-  // The count pass of the import, over the whole active database: it mends
-  // counts an interrupted import left wrong and clears their mark.
-  store::Archive& a = *session_->archive;
-  store::DatabaseInfo db;
-  if (a.forumNumber == 0 || !store::findDatabase(a, a.forumNumber, &db)) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  std::string error;
-  const bool ok = store::recountDatabase(a, db, &error);
-  QApplication::restoreOverrideCursor();
-  std::string name = db.description;
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  if (!ok) {
-    channel_->message("Warning!", "The messages of \"" + name + "\" could not be counted:|" + error +
-                                      "|The counts stay marked as out of date; mend the cause and count again.");
-    return;
-  }
-  store::DatabaseInfo after;
-  store::findDatabase(a, db.id, &after);
-  channel_->message("Count Messages",
-                    "The messages of \"" + name + "\" have been counted: " + std::to_string(after.msgCount) + ".");
-  refresh();
-}
-
 void MainWindow::showClassifyPopup() {
   QMenu popup(this);
   const std::pair<const char*, int> choices[] = {
@@ -766,18 +735,17 @@ void MainWindow::numberedEvent(int number, int param) {
         QTimer::singleShot(kRepostDelayMs, this, [this] { postNumbered(this, ev::kDatabaseDeleted); });
         break;
       }
-      // Remove the deleted database's directories when nothing of the
-      // archive is left in them.
-      const QString name = fromRecordText(session_->archive->dirName);
-      if (!name.isEmpty()) {
-        const QString fileDir = fromRecordText(session_->archive->fileDir);
-        const QString masIdx = fromRecordText(session_->archive->masIdxPath);
-        for (const QString& root : {fileDir, masIdx}) {
-          if (root.isEmpty()) continue;
-          const QString dir = QDir(root).filePath(name);
-          if (QDir(dir).exists() && !holdsRecordFiles(dir)) QDir(root).rmdir(name);
-          if (QDir::cleanPath(masIdx) == QDir::cleanPath(fileDir)) break;
-        }
+      // The database goes with its folders and its catalogue entry, in
+      // steps that a kill cannot leave half done.
+      if (const uint32_t id = session_->archive->forumNumber; id != 0 && session_->archive->hasEngine()) {
+        using namespace store::file;
+        store::Archive& a = *session_->archive;
+        store::opClose(a, store::open_mode::kForceClose, {kCodes, kMsgNmbr, kMsgText, kPerson, kSections, kThreads,
+                                                          kSIndex, kMail, kCCR, kRef});
+        store::opClose(a, store::open_mode::kForceClose, {kPLINK, kMsgString, kWordList, kMasIdx, kPurgeList});
+        std::string error;
+        if (!maint::deleteDatabase(*session_->archive, id, &error))
+          channel_->message("Warning!", "The database could not be deleted: " + error);
       }
       clearCurrentDatabase(*session_->archive);
       toolbarDisabled_ = false;

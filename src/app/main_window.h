@@ -136,7 +136,6 @@ class MainWindow : public QMainWindow {
   void updateClock();
   void showHelp(const QString& topic);
   void showClassifyPopup();
-  void countMessages();
   QString openBrowseThread() const;
 
   Session* session_;

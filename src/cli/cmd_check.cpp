@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli/cli_channel.h"
+#include "maint/word_index_check.h"
 #include "store/access/archive_check.h"
 
 namespace vn::cli {
@@ -17,7 +18,10 @@ int run(const Invocation& inv) {
   }
   Session s;
   if (!openSession(inv, true, &s)) return kFailed;
-  const store::CheckReport report = store::checkArchive(*s.archive);
+  store::CheckReport report = store::checkArchive(*s.archive);
+  std::vector<store::DatabaseInfo> dbs;
+  if (store::listDatabases(*s.archive, &dbs))
+    for (const store::DatabaseInfo& db : dbs) maint::checkWordIndex(*s.archive, db, &report.problems);
   for (const std::string& p : report.problems) std::printf("%s\n", p.c_str());
   std::fprintf(stderr, "%u databases, %llu messages checked: %s\n", report.databases,
                static_cast<unsigned long long>(report.messages),

@@ -94,6 +94,9 @@ class WordIndexFiles {
   virtual int removeLastPairs(uint64_t n) = 0;
   /// Removes every record of `word`, found by MAS:by_WordId.
   virtual int removePairsOfWord(uint32_t word, uint64_t* removed) = 0;
+  /// Removes every record of `message`, found by MAS:by_SysID, and tells
+  /// the words they named (a purge lowers their counts by one each).
+  virtual int removePairsOfMessage(uint32_t message, std::vector<uint32_t>* words) = 0;
   /// Up to `max` messages of `word` in MAS:by_WordId order from *pos on.
   virtual int messagesOfWord(uint32_t word, WalkPosition* pos, std::size_t max, std::vector<uint32_t>* out,
                              bool* done) = 0;

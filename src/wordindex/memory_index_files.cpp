@@ -170,6 +170,16 @@ int MemoryWordIndexFiles::removeLastPairs(uint64_t n) {
   return 0;
 }
 
+int MemoryWordIndexFiles::removePairsOfMessage(uint32_t message, std::vector<uint32_t>* words) {
+  words->clear();
+  for (const IndexPair& p : pairs_)
+    if (p.message == message) words->push_back(p.word);
+  if (words->empty()) return 0;
+  std::erase_if(pairs_, [&](const IndexPair& p) { return p.message == message; });
+  rebuildKeys();
+  return 0;
+}
+
 int MemoryWordIndexFiles::removePairsOfWord(uint32_t word, uint64_t* removed) {
   const std::size_t before = pairs_.size();
   if (keyed_ != pairs_.size()) {

@@ -49,6 +49,7 @@ class MemoryWordIndexFiles : public WordIndexFiles {
   int buildPairKeys() override;
   int removeLastPairs(uint64_t n) override;
   int removePairsOfWord(uint32_t word, uint64_t* removed) override;
+  int removePairsOfMessage(uint32_t message, std::vector<uint32_t>* words) override;
   int messagesOfWord(uint32_t word, WalkPosition* pos, std::size_t max, std::vector<uint32_t>* out,
                      bool* done) override;
   int readPairs(WalkPosition* pos, std::size_t max, std::vector<IndexPair>* out, bool* done) override;

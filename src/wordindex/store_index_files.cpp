@@ -195,6 +195,24 @@ int StoreIndexFiles::removePairsOfWord(uint32_t word, uint64_t* removed) {
   return 0;
 }
 
+int StoreIndexFiles::removePairsOfMessage(uint32_t message, std::vector<uint32_t>* words) {
+  words->clear();
+  if (keysStale_) {
+    if (int rc = buildPairKeys()) return rc;
+  }
+  MasIdxRecord key, r;
+  key.sysId = message;
+  if (int rc = pairs_.setByKey(MasIdxRecord::kBySysId, &key)) return rc == err::kNotAvailable ? 0 : rc;
+  for (;;) {
+    const int rc = pairs_.next(&r);
+    if (rc == err::kNotAvailable || (rc == 0 && r.sysId != message)) break;
+    if (rc != 0) return rc;
+    if (int wrc = pairs_.remove()) return wrc;
+    words->push_back(r.wordId);
+  }
+  return 0;
+}
+
 int StoreIndexFiles::messagesOfWord(uint32_t word, WalkPosition* pos, std::size_t max,
                                     std::vector<uint32_t>* out, bool* done) {
   *done = false;

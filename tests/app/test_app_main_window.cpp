@@ -352,13 +352,12 @@ class TestMainWindow : public QObject {
     QCOMPARE(toMsgs.count(), 0);
   }
 
+  // The folders and the catalogue entry go too (test_app_maint, on a real
+  // archive); here the frame's part: the desk is cleared first.
   void deletedDatabaseLeavesAfterTheDeskIsClear() {
-    for (const bool holdsRecords : {false, true}) {
+    {
       FrameArchive fa;
       makeMailActive(fa.session);
-      const QString dir = QString::fromStdString(fa.archive.fileDir + "/F1");
-      QVERIFY(QDir().mkpath(dir));
-      if (holdsRecords) vn::test::writeFile(fa.archive.fileDir + "/F1/IDX005.TPS", "x");
       MainWindow frame(&fa.session, &fa.channel);
       vn::test::registerStandIns(frame);
       frame.choose(20);
@@ -367,7 +366,6 @@ class TestMainWindow : public QObject {
       QTRY_COMPARE(frame.windowTitle(), kNoDatabase);
       QCOMPARE(frame.registry()->getId("BrowseMail"), 0u);
       QCOMPARE(fa.archive.forumNumber, 0u);
-      QCOMPARE(QDir(dir).exists(), holdsRecords);  // archive files are never removed
       QVERIFY(frame.action(2)->isEnabled());
     }
   }
