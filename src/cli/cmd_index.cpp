@@ -74,7 +74,7 @@ int runIndex(const Invocation& inv) {
   wordindex::IndexRunParams params;
   params.full =
       choice == Choice::Full || (choice == Choice::Recommended && advice == wordindex::kFullIndexing);
-  const int32_t batch = store::speedVal(a, 3, 28);
+  const int32_t batch = store::speedValue(a, 28);
   params.batchSize = batch > 0 ? batch : 4;
   params.savedPosition = state.savedPosition;
   params.indexedCount = state.indexedCount;
