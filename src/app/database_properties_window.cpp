@@ -21,20 +21,6 @@ namespace file = store::file;
 
 namespace {
 
-// Reads the current database's catalogue entry into the file's buffer and
-// holds it. The catalogue stays open (once more) while this returns true.
-bool holdCurrentEntry(store::Archive& a) {
-  store::opClose(a, store::open_mode::kShared, {file::kForums});
-  ForumsRecord key;
-  key.id = a.forumNumber;
-  if (a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &a.rec<ForumsRecord>()) ==
-          store::err::kNone &&
-      store::holdRec(a, file::kForums, ForumsRecord::kForumKey, true) == 1)
-    return true;
-  store::opClose(a, store::open_mode::kRelease, {file::kForums});
-  return false;
-}
-
 }  // namespace
 
 bool DatabasePropertiesWindow::wordIndexed(store::Archive& a) {
@@ -85,13 +71,12 @@ void DatabasePropertiesWindow::showState() {
   store::Archive& a = *session_.archive;
   indexState_->setText(wordIndexed(a) ? "The database is word indexed" : "The database is not word indexed");
   bool on = false;
-  store::opClose(a, store::open_mode::kShared, {file::kForums});
-  ForumsRecord key;
-  key.id = a.forumNumber;
-  ForumsRecord& rec = a.rec<ForumsRecord>();
-  if (a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &rec) == store::err::kNone)
-    on = rec.indexType == 1;
-  store::opClose(a, store::open_mode::kRelease, {file::kForums});
+  {
+    store::Table<ForumsRecord> forums = store::configFiles(a).table<ForumsRecord>();
+    ForumsRecord rec;
+    rec.id = a.forumNumber;
+    if (forums.get(ForumsRecord::kForumKey, rec)) on = rec.indexType == 1;
+  }
   autoState_->setText(on ? "Auto indexing (in Task Manager) is activated"
                          : "Auto indexing (in Task Manager) is deactivated");
   autoButton_->setText(on ? " Deactivate auto word indexing (in Task Manager)"
@@ -100,12 +85,15 @@ void DatabasePropertiesWindow::showState() {
 
 bool DatabasePropertiesWindow::toggleAutoIndexing() {
   store::Archive& a = *session_.archive;
-  if (!holdCurrentEntry(a)) return false;
-  ForumsRecord& rec = a.rec<ForumsRecord>();
-  rec.indexType = rec.indexType == 1 ? 0 : 1;
-  const bool ok = store::uppDat(a, file::kForums, store::RecordOp::Put, store::msg_mode::kShow);
-  a.file(file::kForums)->release();
-  store::opClose(a, store::open_mode::kRelease, {file::kForums});
+  store::DatabaseInfo db;
+  if (!store::findDatabase(a, a.forumNumber, &db)) return false;
+  ForumsRecord probe;  // FOR:INDEXTYPE is not part of DatabaseInfo
+  {
+    store::Table<ForumsRecord> forums = store::configFiles(a).table<ForumsRecord>();
+    probe.id = db.id;
+    if (!forums.get(ForumsRecord::kForumKey, probe)) return false;
+  }
+  const bool ok = store::setAutoIndexing(a, db.id, probe.indexType != 1).ok();
   showState();
   return ok;
 }
@@ -114,22 +102,8 @@ bool DatabasePropertiesWindow::saveName() {
   store::Archive& a = *session_.archive;
   const QString name = name_->text().trimmed();
   if (name.isEmpty()) return false;
-  store::opClose(a, store::open_mode::kShared, {file::kForums});
-  ForumsRecord key;
-  key.id = a.forumNumber;
-  ForumsRecord kept;
-  bool ok =
-      a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &a.rec<ForumsRecord>()) == store::err::kNone;
-  if (ok) {
-    kept = a.rec<ForumsRecord>();
-    ForumsRecord edited = kept;
-    edited.description = toRecordText(name);
-    ok = store::saveRec(a, file::kForums, ForumsRecord::kForumKey, store::SaveKind::Change, &kept, &edited);
-  }
-  store::opClose(a, store::open_mode::kRelease, {file::kForums});
-  if (!ok) return false;
-  a.description = toRecordText(name);
-  store::updRef(a, store::msg_mode::kShow);
+  // The name and the Ref record change together, in one transaction.
+  if (!store::renameDatabase(a, a.forumNumber, toRecordText(name))) return false;
   postNumbered(frame_, ev::kCatalogueChanged);
   return true;
 }

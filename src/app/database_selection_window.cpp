@@ -230,34 +230,25 @@ bool DatabaseSelectionWindow::chooseRow(int row) {
 bool DatabaseSelectionWindow::setImportAllowed(int row, bool allow) {
   store::Archive& a = *session_.archive;
   const store::Position pos = model_->positionOf(row);
-  store::RecordFile* f = a.file(file::kForums);
-  ForumsRecord& buf = a.rec<ForumsRecord>();
-  if (pos < 0 || f->getByPosition(pos, &buf) != store::err::kNone) return false;
-  if (store::holdRec(a, file::kForums, ForumsRecord::kForumKey, false) != 1) return false;
-  buf.noImport = allow ? 0 : 1;
-  const bool ok = store::uppDat(a, file::kForums, store::RecordOp::Put, store::msg_mode::kShow);
-  f->release();
+  ForumsRecord entry;
+  if (pos < 0 || a.file(file::kForums)->getByPosition(pos, &entry) != store::err::kNone) return false;
+  const bool ok = store::setImportAllowed(a, entry.id, allow).ok();
   model_->refresh(RecordListModel::Refresh::CurrentRow, row);
   return ok;
 }
 
 bool DatabaseSelectionWindow::rename(int row, const QString& newName) {
   store::Archive& a = *session_.archive;
-  ForumsRecord kept;
+  ForumsRecord entry;
   const store::Position pos = model_->positionOf(row);
   if (newName.trimmed().isEmpty() || pos < 0) return false;
-  // saveRec works on the record last read: read it into the file's buffer.
-  if (a.file(file::kForums)->getByPosition(pos, &a.rec<ForumsRecord>()) != store::err::kNone) return false;
-  kept = a.rec<ForumsRecord>();
-  ForumsRecord edited = kept;
-  edited.description = toRecordText(newName.trimmed());
-  if (!store::saveRec(a, file::kForums, ForumsRecord::kForumKey, store::SaveKind::Change, &kept, &edited)) {
+  if (a.file(file::kForums)->getByPosition(pos, &entry) != store::err::kNone) return false;
+  // The name and the Ref record (which the catalogue rebuild reads names
+  // back from) change together, in one transaction.
+  if (!store::renameDatabase(a, entry.id, toRecordText(newName.trimmed()))) {
     model_->refresh(RecordListModel::Refresh::WholeList);
     return false;
   }
-  // The Ref record follows the catalogue whether or not the database is the
-  // current one (the catalogue rebuild reads the names back from it).
-  store::updRefOf(a, edited.id, store::msg_mode::kShow);
   model_->refresh(RecordListModel::Refresh::WholeList);
   tellFrame();
   return true;

@@ -220,7 +220,7 @@ void FindDialog::startSearch() {
   files.text = files_.file(store::file::kMsgText);
   files.sindex = files_.file(store::file::kSIndex);
   files.search = files_.file(store::file::kSearch);
-  const int perStep = store::speedVal(*session_.archive, 3, 29);
+  const int perStep = store::speedValue(*session_.archive, 29);
   run_ = std::make_unique<browse::FindRun>(files, o, perStep);
 
   FindState state;
@@ -292,8 +292,7 @@ void FindDialog::finish(FindState state) {
   } else {
     store::Archive& a = *session_.archive;
     int32_t timing = 0;
-    if (!a.settings.displayLoaded) store::konfig(a, store::konfig_op::kLoadDisplay, 0, &timing);
-    if (store::konfig(a, store::konfig_op::kGetDisplay, 32, &timing) && timing != 0)
+    if (store::displaySetting(a, store::kShowCompletionTime, &timing) && timing != 0)
       user.message(" Standard Search  ",
                    "The time for completion was: " +
                        QString::number(elapsed_.elapsed() / 1000.0, 'f', 2).toStdString() + " seconds");

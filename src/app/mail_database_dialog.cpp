@@ -110,40 +110,9 @@ bool MailDatabaseDialog::save() {
 }
 
 bool MailDatabaseDialog::update() {
-  store::Archive& a = archive_;
-  // The Ref record lives in the database's own directory: make it current
-  // for the write and give the frame's choice back afterwards.
-  const uint32_t keptId = a.forumNumber;
-  const std::string keptDesc = a.description, keptDir = a.dirName;
-  const uint8_t keptType = a.forumType;
-  const uint32_t keptPerson = a.personId;
-  auto restore = [&] {
-    a.forumNumber = keptId;
-    a.description = keptDesc;
-    a.dirName = keptDir;
-    a.forumType = keptType;
-    a.personId = keptPerson;
-  };
-  store::DatabaseInfo info;
-  if (!store::findDatabase(a, id_, &info)) return false;
-  store::loadDatabaseState(a, info);
-
-  store::opClose(a, store::open_mode::kShared, {file::kForums, file::kRef});
-  ForumsRecord key;
-  key.id = id_;
-  ForumsRecord& rec = a.rec<ForumsRecord>();
-  bool ok = a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &rec) == store::err::kNone &&
-            store::beginTransaction(a, 5, {file::kForums, file::kRef});
-  if (ok) {
-    rec.mailAddress = toRecordText(address_->text().trimmed());
-    for (std::size_t i = 0; i < alt_.size(); ++i) rec.altAddress[i] = toRecordText(alt_[i]->text().trimmed());
-    ok = store::uppDat(a, file::kForums, store::RecordOp::Put, store::msg_mode::kRollBack) &&
-         store::updRef(a, store::msg_mode::kRollBack);
-    if (ok) ok = a.engine().commit() == store::err::kNone;
-    if (!ok && a.engine().inTransaction()) a.engine().rollback();
-  }
-  store::opClose(a, store::open_mode::kRelease, {file::kRef, file::kForums});
-  restore();
+  std::vector<std::string> alt;
+  for (QLineEdit* e : alt_) alt.push_back(toRecordText(e->text().trimmed()));
+  const bool ok = store::setMailAddresses(archive_, id_, toRecordText(address_->text().trimmed()), alt).ok();
   if (!ok) return false;
   emit databaseSaved(id_);
   accept();

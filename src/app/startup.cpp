@@ -38,7 +38,7 @@ bool replaceRoot(Archive& a, int which, const std::string& stored, const PathAsk
   std::string path = toRecordText(QDir::cleanPath(*answer));
   std::string& current = which == 1 ? a.fileDir : a.masIdxPath;
   if (!sameDir(path, current)) {
-    store::existPath(a, 3, path, {}, true);
+    store::existPath(a, store::PathCheck::Create, path, {}, true);
     if (which == 1) {
       store::autoPath(a, 2, 18, &path);
       store::autoPath(a, 4, 0, nullptr);
@@ -55,9 +55,9 @@ bool replaceRoot(Archive& a, int which, const std::string& stored, const PathAsk
 
 StartupResult runStartup(Archive& a, Session& session, const PathAsker& askPath) {
   StartupResult result;
-  store::existPath(a, 3, a.net, {}, true);
+  store::existPath(a, store::PathCheck::Create, a.net, {}, true);
   const bool installed = QFileInfo::exists(fromRecordText(a.net + "/CFG/IDX008.TPS"));
-  store::existPath(a, 3, a.net + "/CFG", {}, true);
+  store::existPath(a, store::PathCheck::Create, a.net + "/CFG", {}, true);
   a.forumNumber = 0;
   if (!store::konfig(a, store::konfig_op::kLoadGeneral, 0, nullptr)) return result;
 
@@ -68,7 +68,7 @@ StartupResult runStartup(Archive& a, Session& session, const PathAsker& askPath)
     std::string temp = a.net + "/TEMP";
     store::autoPath(a, 2, 17, &temp);
     store::autoPath(a, 4, 0, nullptr);
-    store::existPath(a, 3, temp, {}, true);
+    store::existPath(a, store::PathCheck::Create, temp, {}, true);
   }
 
   // Database root (setting 18).
@@ -94,7 +94,7 @@ StartupResult runStartup(Archive& a, Session& session, const PathAsker& askPath)
 
   store::konfig(a, store::konfig_op::kLoadDisplay, 0, nullptr);
   store::konfig(a, store::konfig_op::kLoadImportDir, 14, nullptr);
-  store::speedVal(a, 2);
+  store::loadSpeedValues(a);
   store::ensureNeoTexts(a);
 
   const int32_t version = store::generalSetting(a, 11);

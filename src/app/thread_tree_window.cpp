@@ -56,14 +56,13 @@ void ThreadTreeWindow::applyPreferences() {
   store::Archive& a = *session_.archive;
   int32_t value = 0;
   std::string name;
-  if (!a.settings.displayLoaded) store::konfig(a, store::konfig_op::kLoadDisplay, 0, &value);
-  if (store::konfig(a, store::konfig_op::kGetDisplay, 36, &value, &name) && !name.empty()) {
+  if (store::displaySetting(a, 36, &value, &name) && !name.empty()) {
     QFont font(fromRecordText(name));
     if (value > 0) font.setPointSize(value);
     tree_->setFont(font);
   }
   value = 0;
-  if (store::konfig(a, store::konfig_op::kGetDisplay, 37, &value) && value != 0) {
+  if (store::displaySetting(a, 37, &value) && value != 0) {
     QPalette p = tree_->palette();
     p.setColor(QPalette::Text, fromColorRef(value));
     tree_->setPalette(p);

@@ -125,7 +125,7 @@ int set(store::Archive& a, int n, const std::string& value) {
       if (n == 18) {
         ok = store::newPath(a, 1, text);
       } else {
-        store::existPath(a, 3, text, {}, true);
+        store::existPath(a, store::PathCheck::Create, text, {}, true);
         ok = store::autoPath(a, 2, n, &text) && store::autoPath(a, 4, n, nullptr);
       }
       break;

@@ -13,8 +13,8 @@
 namespace vn::import {
 
 using namespace store::file;
-using store::RecordOp;
-namespace msg_mode = store::msg_mode;
+using store::Report;
+using store::Table;
 
 namespace {
 
@@ -28,14 +28,14 @@ std::vector<std::string> fileEntries(const ImportJob& job) {
 }
 
 // Adds the file-list rows inside the caller's transaction.
-bool addFileList(store::Archive& a, const ImportJob& job, uint32_t batchId) {
+bool addFileList(Table<store::FileListRecord>& fileList, const ImportJob& job, uint32_t batchId) {
   std::set<std::string> seen;
   for (const std::string& entry : fileEntries(job)) {
     if (!seen.insert(entry).second) continue;
-    store::FileListRecord& rec = a.rec<store::FileListRecord>();
+    store::FileListRecord rec;
     rec.id = batchId;
     rec.fileSpec = entry;
-    if (!store::uppDat(a, kFileList, RecordOp::Add, msg_mode::kRollBack)) return false;
+    if (!fileList.add(rec, nullptr, Report::RollBack)) return false;
   }
   return true;
 }
@@ -55,27 +55,19 @@ std::string savedBatchDescription() {
 }
 
 bool storeFileList(store::Archive& a, const ImportJob& job, uint32_t batchId) {
-  store::opClose(a, store::open_mode::kShared, {kFileList});
-  bool ok = store::beginTransaction(a, 5, {kFileList});
-  if (ok) {
-    ok = addFileList(a, job, batchId);
-    if (ok) ok = a.engine().commit() == 0;
-    if (!ok && a.engine().inTransaction()) a.engine().rollback();
-  }
-  store::opClose(a, store::open_mode::kRelease, {kFileList});
-  return ok;
+  Table<store::FileListRecord> fileList = store::configFiles(a).table<store::FileListRecord>();
+  store::Transaction tx(a, {&fileList});
+  return tx && addFileList(fileList, job, batchId) && tx.commit();
 }
 
 bool loadFileList(store::Archive& a, ImportJob& job, uint32_t batchId) {
-  store::opClose(a, store::open_mode::kShared, {kFileList});
-  store::RecordFile* f = a.file(kFileList);
+  Table<store::FileListRecord> fileList = store::configFiles(a).table<store::FileListRecord>();
   store::FileListRecord key, rec;
   key.id = batchId;
   key.fileSpec = "";
   std::vector<std::string> entries;
-  if (f->setByKey(store::FileListRecord::kIdKey, &key) == 0)
-    while (f->next(&rec) == 0 && rec.id == batchId) entries.push_back(rec.fileSpec.str());
-  store::opClose(a, store::open_mode::kRelease, {kFileList});
+  if (fileList.setByKey(store::FileListRecord::kIdKey, &key))
+    while (fileList.next(rec) && rec.id == batchId) entries.push_back(rec.fileSpec.str());
   if (entries.empty()) return false;
   if (job.method == SelectionMethod::Files)
     job.chosenList = joinList(entries, isOutlook(job));
@@ -99,11 +91,15 @@ uint32_t saveBatch(store::Archive& a, ImportJob& job) {
     return 0;
   }
   const std::string description = savedBatchDescription();
-  store::opClose(a, store::open_mode::kShared, {kBatch, kFileList, kTasks, kTaskItems});
-  bool ok = store::beginTransaction(a, 5, {kBatch, kFileList, kTasks, kTaskItems});
+  const store::Database config = store::configFiles(a);
+  Table<store::BatchRecord> batches = config.table<store::BatchRecord>();
+  Table<store::FileListRecord> fileList = config.table<store::FileListRecord>();
+  Table<store::TasksRecord> tasks = config.table<store::TasksRecord>();
+  Table<store::TaskItemsRecord> taskItems = config.table<store::TaskItemsRecord>();
+  store::Transaction tx(a, {&batches, &fileList, &tasks, &taskItems});
+  bool ok = tx.result().ok();
   if (ok) {
-    store::BatchRecord& b = a.rec<store::BatchRecord>();
-    b = store::BatchRecord{};
+    store::BatchRecord b;
     b.id = batchId;
     b.type = kImportBatchType;
     b.description = description;
@@ -118,26 +114,22 @@ uint32_t saveBatch(store::Archive& a, ImportJob& job) {
     b.msgFilter = job.messageFilter;
     b.allowReimp = job.allowReimport;
     b.mailTopic = job.mailTopic;
-    ok = store::uppDat(a, kBatch, RecordOp::Add, msg_mode::kRollBack) && addFileList(a, job, batchId);
+    ok = batches.add(b, nullptr, Report::RollBack) && addFileList(fileList, job, batchId);
     if (ok) {
-      store::TasksRecord& t = a.rec<store::TasksRecord>();
-      t = store::TasksRecord{};
+      store::TasksRecord t;
       t.id = taskId;
       t.description = description;
       t.active = 1;
-      ok = store::uppDat(a, kTasks, RecordOp::Add, msg_mode::kRollBack);
+      ok = tasks.add(t, nullptr, Report::RollBack).ok();
     }
     if (ok) {
-      store::TaskItemsRecord& link = a.rec<store::TaskItemsRecord>();
-      link = store::TaskItemsRecord{};
+      store::TaskItemsRecord link;
       link.taskId = taskId;
       link.batchId = batchId;
-      ok = store::uppDat(a, kTaskItems, RecordOp::Add, msg_mode::kRollBack);
+      ok = taskItems.add(link, nullptr, Report::RollBack).ok();
     }
-    if (ok) ok = a.engine().commit() == 0;
-    if (!ok && a.engine().inTransaction()) a.engine().rollback();
+    if (ok) ok = tx.commit().ok();
   }
-  store::opClose(a, store::open_mode::kRelease, {kBatch, kFileList, kTasks, kTaskItems});
   if (!ok) {
     job.saveAsBatch = false;
     return 0;

@@ -123,8 +123,8 @@ struct ImportProcess::Impl {
 // --- reading half -------------------------------------------------------------------
 
 void ImportProcess::Impl::start() {
-  store::speedVal(a, 2);
-  const int32_t q = store::speedVal(a, 3, 30);
+  store::loadSpeedValues(a);
+  const int32_t q = store::speedValue(a, 30);
   quantum = q > 0 ? uint32_t(q) : 50;
   session = std::make_unique<ImportSession>(a, job, quantum);
   reader = makeReader(job.formatCode);
@@ -363,8 +363,7 @@ void ImportProcess::Impl::finish(ImportOutcome outcome) {
   state = ImportState::Finished;
   if (!a.unattended()) {
     int32_t completionMessage = 0;
-    if (!a.settings.displayLoaded) store::konfig(a, store::konfig_op::kLoadDisplay, 0, &completionMessage);
-    if (store::konfig(a, store::konfig_op::kGetDisplay, 32, &completionMessage) && completionMessage != 0)
+    if (store::displaySetting(a, store::kShowCompletionTime, &completionMessage) && completionMessage != 0)
       a.channel().message(" Import Processing ",
                           "The time for completion was: " + std::to_string(result.seconds) + " seconds");
   }

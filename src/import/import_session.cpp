@@ -44,9 +44,12 @@ TargetKind toTargetKind(uint8_t type) {
 // record-add error and the reader goes on.
 template <class R>
 bool appendTemp(store::Archive& a, const R& rec, std::string_view memo = {}) {
-  a.rec<R>() = rec;
-  if (store::findFile(R::kFile)->memo) a.memo(R::kFile).assign(memo);
-  return store::uppDat(a, R::kFile, store::RecordOp::Append, store::msg_mode::kShow);
+  if (!store::findFile(R::kFile)->memo)
+    return store::writeRecord(a, store::RecordOp::Append, rec, store::Report::Show).ok();
+  // One text buffer per thread, reused: no allocation per message.
+  thread_local std::string text;
+  text.assign(memo);
+  return store::writeRecord(a, store::RecordOp::Append, rec, store::Report::Show, &text).ok();
 }
 
 }  // namespace
@@ -77,7 +80,7 @@ UserChannel& ImportSession::user() {
 
 bool ImportSession::begin() {
   using namespace store::open_mode;
-  store::existPath(a_, 3, a_.tempDir, {}, true);
+  store::existPath(a_, store::PathCheck::Create, a_.tempDir, {}, true);
   // The temporary files are the installation's, one set in its temporary
   // directory: a second import must not empty them under the first one.
   importLock_ = ::open((a_.tempDir + "/IMPORT.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);

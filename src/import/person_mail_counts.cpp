@@ -20,7 +20,7 @@ bool sameAlpha(std::string_view a, std::string_view b) {
 
 /// Number of mails in `key` order (FromKey or ToKey) whose alpha and
 /// identifier components are those of the person.
-uint32_t countMails(store::RecordFile& mails, int key, const FixedString<10>& alpha, uint32_t id) {
+uint32_t countMails(store::Table<store::MailRecord>& mails, int key, const FixedString<10>& alpha, uint32_t id) {
   using store::MailRecord;
   const bool byFrom = key == MailRecord::kFromKey;
   MailRecord probe;
@@ -32,9 +32,9 @@ uint32_t countMails(store::RecordFile& mails, int key, const FixedString<10>& al
   probe.time = std::numeric_limits<int32_t>::max();
   probe.mailId = std::numeric_limits<uint32_t>::max();
   uint32_t n = 0;
-  if (mails.setByKey(key, &probe) != 0) return 0;
+  if (!mails.setByKey(key, &probe)) return 0;
   MailRecord m;
-  while (mails.next(&m) == 0) {
+  while (mails.next(m)) {
     const FixedString<10>& a = byFrom ? m.fromAlpha : m.toAlpha;
     const uint32_t mid = byFrom ? m.fromId : m.toId;
     if (mid != id || !sameAlpha(a.view(), alpha.view())) break;
@@ -45,15 +45,13 @@ uint32_t countMails(store::RecordFile& mails, int key, const FixedString<10>& al
 
 }  // namespace
 
-int cFromToMail(store::Archive& a, int mode) {
-  store::RecordFile* mails = a.file(store::file::kMail);
-  store::PersonRecord& p = a.rec<store::PersonRecord>();
+int cFromToMail(store::Table<store::MailRecord>& mails, store::PersonRecord& p, NoMail noMail) {
   FixedString<10> alpha(p.lastName.view().substr(0, 10));
-  const uint32_t from = mails ? countMails(*mails, store::MailRecord::kFromKey, alpha, p.personId) : 0;
-  const uint32_t to = mails ? countMails(*mails, store::MailRecord::kToKey, alpha, p.personId) : 0;
+  const uint32_t from = mails.isOpen() ? countMails(mails, store::MailRecord::kFromKey, alpha, p.personId) : 0;
+  const uint32_t to = mails.isOpen() ? countMails(mails, store::MailRecord::kToKey, alpha, p.personId) : 0;
   if (from == 0 && to == 0) {
-    if (mode == 0) return mail_counts::kNoMail;
-    if (mode != 1) return mail_counts::kUnchanged;
+    if (noMail == NoMail::Report) return mail_counts::kNoMail;
+    if (noMail != NoMail::StoreZero) return mail_counts::kUnchanged;
     p.fromCount = 0;
     p.toCount = 0;
     return mail_counts::kChanged;

@@ -15,7 +15,7 @@ namespace vn::import {
 
 using namespace store::file;
 using store::RecordOp;
-namespace msg_mode = store::msg_mode;
+using store::Report;
 
 TargetMover::TargetMover(store::Archive& a, const MoveSettings& settings) : a_(a), settings_(settings) {}
 
@@ -26,12 +26,9 @@ TargetMover::~TargetMover() {
 
 template <class R>
 bool TargetMover::write(const R& rec, int op, std::string* memo) {
-  a_.rec<R>() = rec;
-  if (memo) a_.memo(R::kFile).swap(*memo);
-  const bool ok = store::uppDat(a_, R::kFile, RecordOp(op), msg_mode::kRollBack);
-  if (memo) a_.memo(R::kFile).swap(*memo);
+  const bool ok = store::writeRecord(a_, R::kFile, RecordOp(op), &rec, memo, Report::RollBack).ok();
   if (!ok) {
-    inTransaction_ = false;  // uppDat rolled the transaction back
+    tx_.reset();  // the failed write rolled the transaction back
     dropCaches();
   }
   ++changes_;
@@ -55,7 +52,7 @@ namespace {
 
 // The files of a target of `kind` that the move uses, opened when the target
 // is opened and released when it is finished.
-void openTargetFiles(store::Archive& a, int mode, TargetKind kind) {
+void openTargetFiles(store::Archive& a, store::OpenMode mode, TargetKind kind) {
   switch (kind) {
     case TargetKind::Mail:
       store::opClose(a, mode, {kMail, kMsgText, kPerson, kCCR, kPLINK, kSIndex, kControl});
@@ -90,7 +87,7 @@ bool TargetMover::createCatalogueEntry(TargetEntry& target, TargetList& list) {
     store::ForumsRecord found;
     const bool taken =
         forums->get(store::ForumsRecord::kDirKey, &rec, &found) == 0 ||
-        store::existPath(a_, 1, a_.fileDir + "/F" + std::to_string(rec.dirNumber), {}, true) == 1;
+        store::existPath(a_, store::PathCheck::Check, a_.fileDir + "/F" + std::to_string(rec.dirNumber), {}, true) == 1;
     if (!taken) break;
     ++rec.dirNumber;
   }
@@ -98,9 +95,8 @@ bool TargetMover::createCatalogueEntry(TargetEntry& target, TargetList& list) {
   // The directory comes first: a catalogue entry never names a directory
   // that is missing, and a directory left by an interrupted run is passed
   // over by the loop above next time.
-  store::existPath(a_, 3, a_.fileDir + "/F" + std::to_string(rec.dirNumber), {}, true);
-  a_.rec<store::ForumsRecord>() = rec;
-  const bool added = store::uppDat(a_, kForums, RecordOp::Add, msg_mode::kShow);
+  store::existPath(a_, store::PathCheck::Create, a_.fileDir + "/F" + std::to_string(rec.dirNumber), {}, true);
+  const bool added = store::writeRecord(a_, RecordOp::Add, rec, Report::Show).ok();
   store::opClose(a_, store::open_mode::kRelease, {kForums});
   if (!added) return false;
   target.isNew = false;
@@ -121,8 +117,7 @@ bool TargetMover::setCountFlag(uint8_t flag, bool withCount) {
       store::RecordFile* messages = a_.file(target_.kind == TargetKind::Mail ? kMail : kMsgNmbr);
       rec.msgCount = uint32_t(messages->records());
     }
-    a_.rec<store::ForumsRecord>() = rec;
-    ok = store::uppDat(a_, kForums, RecordOp::Put, msg_mode::kShow);
+    ok = store::writeRecord(a_, RecordOp::Put, rec, Report::Show).ok();
   }
   store::opClose(a_, store::open_mode::kRelease, {kForums});
   return ok;
@@ -135,7 +130,7 @@ bool TargetMover::open(TargetEntry& target, TargetList& list, const readers::Own
   // The directory's Ref record: written for a new database, and completed
   // should an earlier run have stopped between the catalogue entry and its
   // Ref (it is written only when it differs).
-  store::updRef(a_, msg_mode::kShow);
+  (void)store::updRef(a_, Report::Show);
   target_ = target;
   ownerIdentity_ = owner;
   openTargetFiles(a_, store::open_mode::kShared, target_.kind);
@@ -164,9 +159,11 @@ bool TargetMover::open(TargetEntry& target, TargetList& list, const readers::Own
 }
 
 bool TargetMover::beginOver(std::initializer_list<int> files) {
-  inTransaction_ = store::beginTransaction(a_, 5, files);
+  tx_.emplace(a_, 5, std::span<const int>(files.begin(), files.size()));
   changes_ = 0;
-  return inTransaction_;
+  if (*tx_) return true;
+  tx_.reset();
+  return false;
 }
 
 bool TargetMover::beginMove() {
@@ -197,16 +194,16 @@ bool TargetMover::commitIfDue() {
 }
 
 bool TargetMover::commitOpen() {
-  if (!inTransaction_) return true;
-  inTransaction_ = false;
+  if (!tx_) return true;
   changes_ = 0;
-  const int rc = a_.engine().commit();
-  if (rc == store::err::kNone) {
+  const store::Result committed = tx_->commit();  // rolled back when it fails
+  const std::string cause = tx_->errorText();
+  tx_.reset();
+  if (committed) {
     uncommitted_ = 0;
     return true;
   }
-  const std::string cause = a_.engine().errorText();
-  if (a_.engine().inTransaction()) a_.engine().rollback();
+  const int rc = committed.code();
   dropCaches();
   const std::string where = a_.fileDir + "/" + a_.dirName;
   a_.channel().message(
@@ -236,7 +233,7 @@ void TargetMover::dropCaches() {
 }
 
 PassStatus TargetMover::moveStep(uint32_t quantum, uint64_t* imported, uint64_t* skipped) {
-  if (!inTransaction_) {
+  if (!tx_) {
     pass_ = 0;
     if (!beginMove()) return PassStatus::Failed;
   }
@@ -248,10 +245,7 @@ PassStatus TargetMover::moveStep(uint32_t quantum, uint64_t* imported, uint64_t*
       return commitOpen() ? PassStatus::Done : PassStatus::Failed;
     switch (moveOne(nhr, text)) {
       case MoveResult::Failed:
-        if (inTransaction_) {
-          a_.engine().rollback();
-          inTransaction_ = false;
-        }
+        tx_.reset();  // rolls back
         dropCaches();
         return PassStatus::Failed;
       case MoveResult::Duplicate:
@@ -393,10 +387,7 @@ bool TargetMover::finish() {
 
 void TargetMover::close() {
   if (!open_) return;
-  if (inTransaction_) {
-    a_.engine().rollback();
-    inTransaction_ = false;
-  }
+  tx_.reset();  // rolls back what was not committed
   openTargetFiles(a_, store::open_mode::kRelease, target_.kind);
   open_ = false;
 }

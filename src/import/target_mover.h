@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "import/move_rules.h"
 #include "import/target_list.h"
 #include "readers/reader_context.h"
+#include "store/access/database.h"
 #include "store/schema/records.h"
 
 namespace vn::store {
@@ -145,7 +147,7 @@ class TargetMover {
   readers::OwnerIdentity ownerIdentity_;
   TargetEntry target_;
   bool open_ = false;
-  bool inTransaction_ = false;
+  std::optional<store::Transaction> tx_;  // the open transaction of the pass
   int pass_ = 0;  // which files the open transaction covers: 0 move, 22, 1, 6, 12
   uint32_t changes_ = 0;
   uint64_t uncommitted_ = 0;      // imports of the open transaction

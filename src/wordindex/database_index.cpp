@@ -62,34 +62,25 @@ void positionTo(uint32_t p, FixedString<4>* f) {
 }  // namespace
 
 bool readIndexState(Archive& a, uint32_t forumId, IndexState* out) {
-  opClose(a, open_mode::kShared, {file::kForums});
-  ForumsRecord key;
-  key.id = forumId;
-  ForumsRecord& rec = a.rec<ForumsRecord>();
-  const bool ok = a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &rec) == err::kNone;
-  if (ok) {
-    out->savedPosition = positionFrom(rec.lastMsgId);
-    out->indexedCount = rec.recsLastTime;
-    out->wordListNeedsKeyRebuild = rec.wordListIndexNeedsUpdate != 0;
-  }
-  opClose(a, open_mode::kRelease, {file::kForums});
-  return ok;
+  Table<ForumsRecord> forums = configFiles(a).table<ForumsRecord>();
+  ForumsRecord rec;
+  rec.id = forumId;
+  if (!forums.get(ForumsRecord::kForumKey, rec)) return false;
+  out->savedPosition = positionFrom(rec.lastMsgId);
+  out->indexedCount = rec.recsLastTime;
+  out->wordListNeedsKeyRebuild = rec.wordListIndexNeedsUpdate != 0;
+  return true;
 }
 
 bool writeIndexState(Archive& a, uint32_t forumId, const IndexState& state) {
-  opClose(a, open_mode::kShared, {file::kForums});
-  ForumsRecord key;
-  key.id = forumId;
-  ForumsRecord& rec = a.rec<ForumsRecord>();
-  bool ok = a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &rec) == err::kNone;
-  if (ok) {
-    positionTo(state.savedPosition, &rec.lastMsgId);
-    rec.recsLastTime = state.indexedCount;
-    rec.wordListIndexNeedsUpdate = state.wordListNeedsKeyRebuild ? 1 : 0;
-    ok = uppDat(a, file::kForums, RecordOp::Put, msg_mode::kShow);
-  }
-  opClose(a, open_mode::kRelease, {file::kForums});
-  return ok;
+  Table<ForumsRecord> forums = configFiles(a).table<ForumsRecord>();
+  ForumsRecord rec;
+  rec.id = forumId;
+  if (!forums.get(ForumsRecord::kForumKey, rec)) return false;
+  positionTo(state.savedPosition, &rec.lastMsgId);
+  rec.recsLastTime = state.indexedCount;
+  rec.wordListIndexNeedsUpdate = state.wordListNeedsKeyRebuild ? 1 : 0;
+  return forums.put(rec, nullptr, Report::Show).ok();
 }
 
 IndexUse::IndexUse(Archive& a, Kind kind)

@@ -17,7 +17,7 @@ std::string indexingTitle(int databaseKind, const std::string& description) {
 IndexRunParams indexRunParams(store::Archive& a, const store::DatabaseInfo& db, const IndexState& state, bool full) {
   IndexRunParams params;
   params.full = full;
-  const int32_t batch = store::speedVal(a, 3, 28);
+  const int32_t batch = store::speedValue(a, 28);
   params.batchSize = batch > 0 ? batch : 4;
   params.savedPosition = state.savedPosition;
   params.indexedCount = state.indexedCount;

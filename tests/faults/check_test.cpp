@@ -90,16 +90,16 @@ const Damage kDamages[] = {
     {"TextMissing", "has no text",
      [](store::Archive& a, uint32_t forumDb, uint32_t) {
        damage(a, forumDb, {kMsgText}, [&] {
-         a.rec<store::MsgTextRecord>() = first<store::MsgTextRecord>(a);
-         store::uppDat(a, kMsgText, store::RecordOp::Delete, store::msg_mode::kShow);
+         (void)first<store::MsgTextRecord>(a);
+         ASSERT_TRUE(store::eraseRecord(a, kMsgText, store::Report::Show));
        });
      }},
     {"TextWithoutHeader", "has no message",
      [](store::Archive& a, uint32_t, uint32_t mailDb) {
        damage(a, mailDb, {kMsgText}, [&] {
-         a.rec<store::MsgTextRecord>() = store::MsgTextRecord{};
-         a.rec<store::MsgTextRecord>().msgNumber = 999;
-         store::uppDat(a, kMsgText, store::RecordOp::Add, store::msg_mode::kShow);
+         store::MsgTextRecord t;
+         t.msgNumber = 999;
+         ASSERT_TRUE(store::writeRecord(a, store::RecordOp::Add, t, store::Report::Show));
        });
      }},
     {"PersonMissing", "names the missing sender",
@@ -109,14 +109,14 @@ const Damage kDamages[] = {
          store::PersonRecord key, p;
          key.personId = m.fromId;
          ASSERT_EQ(a.file(kPerson)->get(store::PersonRecord::kPersonKey, &key, &p), 0);
-         store::uppDat(a, kPerson, store::RecordOp::Delete, store::msg_mode::kShow);
+         ASSERT_TRUE(store::eraseRecord(a, kPerson, store::Report::Show));
        });
      }},
     {"ThreadMissing", "names the missing thread",
      [](store::Archive& a, uint32_t forumDb, uint32_t) {
        damage(a, forumDb, {kThreads}, [&] {
-         a.rec<store::ThreadsRecord>() = first<store::ThreadsRecord>(a);
-         store::uppDat(a, kThreads, store::RecordOp::Delete, store::msg_mode::kShow);
+         (void)first<store::ThreadsRecord>(a);
+         ASSERT_TRUE(store::eraseRecord(a, kThreads, store::Report::Show));
        });
      }},
     {"IdentifierNotBelowTheCounter", "is not below the next identifier",
@@ -125,8 +125,7 @@ const Damage kDamages[] = {
          store::PersonRecord p;
          p.personId = 4'000'000'000u;
          p.personString = "SOMEONE X@Y";
-         a.rec<store::PersonRecord>() = p;
-         store::uppDat(a, kPerson, store::RecordOp::Add, store::msg_mode::kShow);
+         ASSERT_TRUE(store::writeRecord(a, store::RecordOp::Add, p, store::Report::Show));
        });
      }},
     {"MailStoredTwice", "is stored twice",
@@ -138,11 +137,8 @@ const Damage kDamages[] = {
          std::string text;
          ASSERT_EQ(a.file(kMsgText)->get(store::MsgTextRecord::kIdKey, &key, &t, &text), 0);
          m.mailId = t.msgNumber = 260'000;
-         a.rec<store::MailRecord>() = m;
-         store::uppDat(a, kMail, store::RecordOp::Add, store::msg_mode::kShow);
-         a.rec<store::MsgTextRecord>() = t;
-         a.memo(kMsgText) = text;
-         store::uppDat(a, kMsgText, store::RecordOp::Add, store::msg_mode::kShow);
+         ASSERT_TRUE(store::writeRecord(a, store::RecordOp::Add, m, store::Report::Show));
+         ASSERT_TRUE(store::writeRecord(a, store::RecordOp::Add, t, store::Report::Show, &text));
        });
      }},
     {"WrongPersonCount", "received, the messages say",
@@ -150,8 +146,7 @@ const Damage kDamages[] = {
        damage(a, forumDb, {kPerson}, [&] {
          store::PersonRecord p = first<store::PersonRecord>(a);
          p.fromCount += 5;
-         a.rec<store::PersonRecord>() = p;
-         store::uppDat(a, kPerson, store::RecordOp::Put, store::msg_mode::kShow);
+         ASSERT_TRUE(store::writeRecord(a, store::RecordOp::Put, p, store::Report::Show));
        });
      }},
     {"FolderMissing", "is missing",
@@ -174,11 +169,12 @@ TEST(Recount, MendsWrongCounts) {
     for (int file : {kPerson, kThreads, kSections}) {
       store::RecordFile* f = a.file(file);
       f->setStart(store::kPhysicalOrder);
-      ASSERT_EQ(f->next(a.buffer(file)), 0);
-      if (file == kPerson) a.rec<store::PersonRecord>().toCount = 77;
-      if (file == kThreads) a.rec<store::ThreadsRecord>().msgCount = 77;
-      if (file == kSections) a.rec<store::SectionsRecord>().msgCount = 77;
-      store::uppDat(a, file, store::RecordOp::Put, store::msg_mode::kShow);
+      std::vector<std::byte> rec(a.desc(file).recordSize);
+      ASSERT_EQ(f->next(rec.data()), 0);
+      if (file == kPerson) reinterpret_cast<store::PersonRecord*>(rec.data())->toCount = 77;
+      if (file == kThreads) reinterpret_cast<store::ThreadsRecord*>(rec.data())->msgCount = 77;
+      if (file == kSections) reinterpret_cast<store::SectionsRecord*>(rec.data())->msgCount = 77;
+      ASSERT_TRUE(store::writeRecord(a, file, store::RecordOp::Put, rec.data(), nullptr, store::Report::Show));
     }
   });
   EXPECT_EQ(store::checkArchive(a).problems.size(), 3u);

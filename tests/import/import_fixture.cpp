@@ -52,8 +52,7 @@ uint32_t ImportFixture::addForumDatabase(const std::string& name, bool noImport)
     key.id = id;
     archive_->file(kForums)->get(store::ForumsRecord::kForumKey, &key, &rec);
     rec.noImport = 1;
-    archive_->rec<store::ForumsRecord>() = rec;
-    store::uppDat(*archive_, kForums, store::RecordOp::Put, store::msg_mode::kShow);
+    (void)store::writeRecord(*archive_, store::RecordOp::Put, rec, store::Report::Show);
     store::opClose(*archive_, store::open_mode::kRelease, {kForums});
   }
   return id;

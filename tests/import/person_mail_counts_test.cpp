@@ -25,9 +25,8 @@ class PersonMailCountsTest : public ::testing::Test {
     db.description = "Mail";
     db.mailAddress = "owner@example.com";
     EXPECT_NE(store::registerDatabase(a, db), 0u);
-    store::opClose(a, store::open_mode::kShared, {store::file::kMail});
+    mails = store::currentDatabase(a).table<MailRecord>();
   }
-  ~PersonMailCountsTest() override { store::opClose(a, store::open_mode::kRelease, {store::file::kMail}); }
 
   void addMail(uint32_t id, uint32_t fromId, const char* fromAlpha, uint32_t toId, const char* toAlpha,
                int32_t date) {
@@ -38,11 +37,10 @@ class PersonMailCountsTest : public ::testing::Test {
     m.toId = toId;
     m.toAlpha = toAlpha;
     m.date = date;
-    ASSERT_EQ(a.file(store::file::kMail)->add(&m), 0);
+    ASSERT_TRUE(mails.add(m));
   }
-  PersonRecord& person(uint32_t id, const char* lastName, uint32_t from, uint32_t to) {
-    PersonRecord& p = a.rec<PersonRecord>();
-    p = PersonRecord();
+  static PersonRecord person(uint32_t id, const char* lastName, uint32_t from, uint32_t to) {
+    PersonRecord p;
     p.personId = id;
     p.lastName = lastName;
     p.fromCount = from;
@@ -53,6 +51,7 @@ class PersonMailCountsTest : public ::testing::Test {
   test::TempDir dir;
   test::RecordingChannel user;
   store::Archive a;
+  store::Table<MailRecord> mails;
 };
 
 TEST_F(PersonMailCountsTest, CountsSentAndReceivedMailsOfThePersonOnly) {
@@ -65,29 +64,29 @@ TEST_F(PersonMailCountsTest, CountsSentAndReceivedMailsOfThePersonOnly) {
   addMail(5, 6, "Millerson", 7, "Miller", 70300);
   addMail(6, 7, "Milles", 9, "Owner", 70400);
 
-  PersonRecord& p = person(7, "Miller", 0, 0);
-  EXPECT_EQ(cFromToMail(a, 0), mail_counts::kChanged);
+  PersonRecord p = person(7, "Miller", 0, 0);
+  EXPECT_EQ(cFromToMail(mails, p, NoMail::Report), mail_counts::kChanged);
   EXPECT_EQ(p.fromCount, 2u);
   EXPECT_EQ(p.toCount, 2u);
-  EXPECT_EQ(cFromToMail(a, 0), mail_counts::kUnchanged);
+  EXPECT_EQ(cFromToMail(mails, p, NoMail::Report), mail_counts::kUnchanged);
 }
 
 TEST_F(PersonMailCountsTest, PersonWithoutMailByMode) {
   addMail(1, 8, "Other", 9, "Owner", 70000);
   struct Case {
-    int mode;
+    NoMail mode;
     int result;
     uint32_t fromAfter, toAfter;
   } cases[] = {
-      {0, mail_counts::kNoMail, 4, 5},
-      {1, mail_counts::kChanged, 0, 0},
-      {2, mail_counts::kUnchanged, 4, 5},
+      {NoMail::Report, mail_counts::kNoMail, 4, 5},
+      {NoMail::StoreZero, mail_counts::kChanged, 0, 0},
+      {NoMail::Keep, mail_counts::kUnchanged, 4, 5},
   };
   for (const Case& c : cases) {
-    PersonRecord& p = person(7, "Miller", 4, 5);
-    EXPECT_EQ(cFromToMail(a, c.mode), c.result) << "mode " << c.mode;
-    EXPECT_EQ(p.fromCount, c.fromAfter) << "mode " << c.mode;
-    EXPECT_EQ(p.toCount, c.toAfter) << "mode " << c.mode;
+    PersonRecord p = person(7, "Miller", 4, 5);
+    EXPECT_EQ(cFromToMail(mails, p, c.mode), c.result) << "case " << int(c.mode);
+    EXPECT_EQ(p.fromCount, c.fromAfter) << "case " << int(c.mode);
+    EXPECT_EQ(p.toCount, c.toAfter) << "case " << int(c.mode);
   }
 }
 

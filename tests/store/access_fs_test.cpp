@@ -13,30 +13,30 @@ using test::ArchiveTest;
 namespace fs = std::filesystem;
 
 TEST_F(ArchiveTest, ExistPathWantsAnAbsolutePath) {
-  EXPECT_EQ(existPath(a, 1, "temp", "extra"), 0);
-  EXPECT_EQ(existPath(a, 3, "temp", "extra"), 0);
+  EXPECT_EQ(existPath(a, PathCheck::Check, "temp", "extra"), 0);
+  EXPECT_EQ(existPath(a, PathCheck::Create, "temp", "extra"), 0);
   EXPECT_TRUE(channel.entries.empty()) << channel.dump();
   EXPECT_FALSE(fs::exists("temp"));
 }
 
 TEST_F(ArchiveTest, ExistPathReportsAndCreates) {
   const std::string path = dir / "a/b";
-  EXPECT_EQ(existPath(a, 1, path, "Please check."), 0);
+  EXPECT_EQ(existPath(a, PathCheck::Check, path, "Please check."), 0);
   EXPECT_TRUE(
       channel.saw(" Path Not Found", "The specified path " + path + " does not exist.\r\nPlease check."));
   EXPECT_FALSE(fs::exists(path));
 
   channel.entries.clear();
-  EXPECT_EQ(existPath(a, 3, path, {}, true), 0) << "did not exist before";
+  EXPECT_EQ(existPath(a, PathCheck::Create, path, {}, true), 0) << "did not exist before";
   EXPECT_TRUE(fs::is_directory(path));
   EXPECT_TRUE(channel.entries.empty());
-  EXPECT_EQ(existPath(a, 1, path), 1);
+  EXPECT_EQ(existPath(a, PathCheck::Check, path), 1);
 }
 
 TEST_F(ArchiveTest, ExistPathHaltsWhenTheDirectoryCannotBeCreated) {
   test::writeFile(dir / "plain", "x");
   const std::string path = dir / "plain/sub";
-  const Halt h = test::expectHalt([&] { existPath(a, 3, path, {}, true); });
+  const Halt h = test::expectHalt([&] { existPath(a, PathCheck::Create, path, {}, true); });
   EXPECT_EQ(h.caption, " Directory Creation Error");
   EXPECT_EQ(h.text, "The specified directory " + path + " could not be created.\r\nVarnolt will be halted.");
   EXPECT_EQ(h.closingLine, "Probable access rights violation");
@@ -44,9 +44,9 @@ TEST_F(ArchiveTest, ExistPathHaltsWhenTheDirectoryCannotBeCreated) {
 
 TEST_F(ArchiveTest, ExistPathOfFileUsesTheFilesDirectory) {
   a.dirName = "F9";
-  EXPECT_EQ(existPathOfFile(a, 4, file::kPerson, {}, true), 0);
+  EXPECT_EQ(existPathOfFile(a, PathCheck::Create, file::kPerson, {}, true), 0);
   EXPECT_TRUE(fs::is_directory(a.fileDir + "/F9"));
-  EXPECT_EQ(existPathOfFile(a, 2, file::kPerson), 1);
+  EXPECT_EQ(existPathOfFile(a, PathCheck::Check, file::kPerson), 1);
 }
 
 TEST_F(ArchiveTest, DosFuncRemovesAndFinds) {

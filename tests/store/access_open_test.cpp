@@ -78,11 +78,11 @@ TEST_F(ArchiveTest, MissingFileIsCreatedAndRemoveDeletesIt) {
 
 TEST_F(ArchiveTest, EmptyModeRemovesEveryRecord) {
   opClose(a, open_mode::kShared, {file::kSearch});
-  auto& rec = a.rec<SearchRecord>();
+  SearchRecord rec;
   for (uint32_t i = 1; i <= 3; ++i) {
     rec.sort = i;
     rec.id = i * 10;
-    ASSERT_TRUE(uppDat(a, file::kSearch, RecordOp::Add, msg_mode::kShow)) << channel.dump();
+    ASSERT_TRUE(writeRecord(a, RecordOp::Add, rec, Report::Show)) << channel.dump();
   }
   opClose(a, open_mode::kEmpty, {file::kSearch});
   EXPECT_EQ(a.slot(file::kSearch).openCount, 0);
@@ -103,10 +103,10 @@ TEST_F(ArchiveTest, OutdatedSearchIsReplacedSilently) {
   opClose(a, open_mode::kShared, {file::kSearch});
   ASSERT_NE(a.file(file::kSearch), nullptr);
   EXPECT_TRUE(channel.entries.empty()) << channel.dump();
-  auto& rec = a.rec<SearchRecord>();
+  SearchRecord rec;
   rec.sort = 1;
   rec.id = 7;
-  EXPECT_TRUE(uppDat(a, file::kSearch, RecordOp::Add, msg_mode::kShow)) << channel.dump();
+  EXPECT_TRUE(writeRecord(a, RecordOp::Add, rec, Report::Show)) << channel.dump();
 }
 
 TEST_F(ArchiveTest, OutdatedMsgNmbrHalts) {
@@ -137,8 +137,9 @@ TEST_F(ArchiveTest, EmptyFileOfAnyNumberIsReplaced) {
   opClose(a, open_mode::kShared, {file::kMsgNmbr});
   ASSERT_NE(a.file(file::kMsgNmbr), nullptr);
   EXPECT_TRUE(channel.entries.empty()) << channel.dump();
-  a.rec<MsgNmbrRecord>().msgNumber = 5;
-  EXPECT_TRUE(uppDat(a, file::kMsgNmbr, RecordOp::Add, msg_mode::kShow)) << channel.dump();
+  MsgNmbrRecord m;
+  m.msgNumber = 5;
+  EXPECT_TRUE(writeRecord(a, RecordOp::Add, m, Report::Show)) << channel.dump();
 }
 
 TEST_F(ArchiveTest, NumberThatNamesNoFileHalts) {
@@ -282,9 +283,9 @@ TEST(TwoArchives, WorkSideBySideInOneProcess) {
   test::ArchiveUnderTest one(d1.path()), two(d2.path());
   opClose(*one, open_mode::kShared, {file::kSearch});
   opClose(*two, open_mode::kShared, {file::kSearch});
-  one->rec<SearchRecord>() = SearchRecord{};
-  one->rec<SearchRecord>().sort = 1;
-  ASSERT_TRUE(uppDat(*one, file::kSearch, RecordOp::Add, msg_mode::kShow));
+  SearchRecord rec;
+  rec.sort = 1;
+  ASSERT_TRUE(writeRecord(*one, RecordOp::Add, rec, Report::Show));
   EXPECT_EQ(one->file(file::kSearch)->records(), 1u);
   EXPECT_EQ(two->file(file::kSearch)->records(), 0u);
   EXPECT_NE(one->fullName(file::kSearch), two->fullName(file::kSearch));

@@ -16,36 +16,34 @@ class RecordTest : public ArchiveTest {
     opClose(a, open_mode::kShared, {file::kSearch});
     for (uint32_t i = 1; i <= 2; ++i) add(a, i, i * 10);
   }
-  static bool add(Archive& arc, uint32_t sort, uint32_t id, int mode = msg_mode::kShow) {
-    auto& r = arc.rec<SearchRecord>();
+  static bool add(Archive& arc, uint32_t sort, uint32_t id, Report report = Report::Show) {
+    SearchRecord r;
     r.sort = sort;
     r.id = id;
-    return uppDat(arc, file::kSearch, RecordOp::Add, mode);
+    return writeRecord(arc, RecordOp::Add, r, report).ok();
   }
-  static int read(Archive& arc, uint32_t sort) {
-    SearchRecord key;
+  // Reads the record with sort number `sort` into *out (when not null).
+  static int read(Archive& arc, uint32_t sort, SearchRecord* out = nullptr) {
+    SearchRecord key, rec;
     key.sort = sort;
-    return arc.file(file::kSearch)->get(SearchRecord::kSortKey, &key, &arc.rec<SearchRecord>());
+    return arc.file(file::kSearch)->get(SearchRecord::kSortKey, &key, out ? out : &rec);
   }
   std::string name() { return a.file(file::kSearch)->name(); }
 };
 
 TEST_F(RecordTest, DuplicateAddIsReportedPerMode) {
   struct Case {
-    int mode;
+    Report mode;
     bool unattended;
     bool shown;
-  } cases[] = {{msg_mode::kShow, false, true},
-               {msg_mode::kSilent, false, false},
-               {3, false, false},
-               {msg_mode::kShow, true, false}};
+  } cases[] = {{Report::Show, false, true}, {Report::Silent, false, false}, {Report::Show, true, false}};
   for (const Case& c : cases) {
     channel.entries.clear();
     a.setUnattended(c.unattended);
     EXPECT_FALSE(add(a, 1, 99, c.mode));
     EXPECT_EQ(channel.saw(name(), "Record add error!\r\nA record with identical key already exists!"),
               c.shown)
-        << "mode " << c.mode << "\n"
+        << "mode " << int(c.mode) << "\n"
         << channel.dump();
     EXPECT_EQ(channel.entries.size(), c.shown ? 1u : 0u);
   }
@@ -57,17 +55,18 @@ TEST_F(RecordTest, DeleteOfARecordAnotherProcessRemovedIsNotAvailable) {
   ArchiveUnderTest other(dir.path());
   opClose(*other, open_mode::kShared, {file::kSearch});
   ASSERT_EQ(read(*other, 2), err::kNone);
-  ASSERT_TRUE(uppDat(*other, file::kSearch, RecordOp::Delete, msg_mode::kShow)) << other.channel.dump();
+  ASSERT_TRUE(eraseRecord(*other, file::kSearch, Report::Show)) << other.channel.dump();
   opClose(*other, open_mode::kRelease, {file::kSearch});
 
-  EXPECT_FALSE(uppDat(a, file::kSearch, RecordOp::Delete, msg_mode::kShow));
+  EXPECT_FALSE(eraseRecord(a, file::kSearch, Report::Show));
   EXPECT_TRUE(channel.saw(name(), "Record delete error!\r\nRecord not available!")) << channel.dump();
 }
 
 TEST_F(RecordTest, RollBackModeUndoesTheTransaction) {
-  ASSERT_TRUE(beginTransaction(a, 5, {file::kSearch}));
+  Transaction tx(a, 5, {file::kSearch});
+  ASSERT_TRUE(tx);
   ASSERT_TRUE(add(a, 3, 30));
-  EXPECT_FALSE(add(a, 1, 31, msg_mode::kRollBack));
+  EXPECT_FALSE(add(a, 1, 31, Report::RollBack));
   EXPECT_TRUE(channel.saw(name(),
                           "Record add error!\r\nA record with identical key already exists!\r\n"
                           "The last transaction is rolled back."))
@@ -77,7 +76,7 @@ TEST_F(RecordTest, RollBackModeUndoesTheTransaction) {
   EXPECT_EQ(a.file(file::kSearch)->records(), 2u);
 }
 
-TEST(UppDatText, LinesByOperationAndCode) {
+TEST(RecordErrorText, LinesByOperationAndCode) {
   struct Case {
     RecordOp op;
     int code;
@@ -89,21 +88,22 @@ TEST(UppDatText, LinesByOperationAndCode) {
       {RecordOp::Delete, err::kNotAvailable, "Record delete error!\r\nRecord not available!"},
       {RecordOp::Put, err::kDriverError, "Record update error!\r\ndisk I/O error"},
   };
-  for (const Case& c : cases) EXPECT_EQ(uppDatText(c.op, c.code, "disk I/O error"), c.text);
+  for (const Case& c : cases) EXPECT_EQ(recordErrorText(c.op, c.code, "disk I/O error"), c.text);
 }
 
 TEST_F(RecordTest, SaveRecRefusesWhenAnotherProcessChangedTheRecord) {
-  ASSERT_EQ(read(a, 1), err::kNone);
-  const SearchRecord kept = a.rec<SearchRecord>();
+  SearchRecord kept;
+  ASSERT_EQ(read(a, 1, &kept), err::kNone);
   SearchRecord keptCopy = kept;
   SearchRecord edited = kept;
   edited.id = 11;
 
   ArchiveUnderTest other(dir.path());
   opClose(*other, open_mode::kShared, {file::kSearch});
-  ASSERT_EQ(read(*other, 1), err::kNone);
-  other->rec<SearchRecord>().id = 12;
-  ASSERT_TRUE(uppDat(*other, file::kSearch, RecordOp::Put, msg_mode::kShow));
+  SearchRecord theirs;
+  ASSERT_EQ(read(*other, 1, &theirs), err::kNone);
+  theirs.id = 12;
+  ASSERT_TRUE(writeRecord(*other, RecordOp::Put, theirs, Report::Show));
 
   EXPECT_FALSE(saveRec(a, file::kSearch, SearchRecord::kSortKey, SaveKind::Change, &keptCopy, &edited));
   EXPECT_TRUE(channel.saw("Warning!", "The record has just been changed by another user!\r\nTry again!"));
@@ -116,20 +116,21 @@ TEST_F(RecordTest, SaveRecRefusesWhenAnotherProcessChangedTheRecord) {
   channel.entries.clear();
   EXPECT_TRUE(saveRec(a, file::kSearch, SearchRecord::kSortKey, SaveKind::Change, &keptCopy, &edited))
       << channel.dump();
-  ASSERT_EQ(read(*other, 1), err::kNone);
-  EXPECT_EQ(other->rec<SearchRecord>().id, 13u);
-  EXPECT_EQ(holdRec(*other, file::kSearch, SearchRecord::kSortKey, true), 1) << other.channel.dump();
+  ASSERT_EQ(read(*other, 1, &theirs), err::kNone);
+  EXPECT_EQ(theirs.id, 13u);
+  EXPECT_TRUE(holdRecord(*other, file::kSearch, SearchRecord::kSortKey, true, &theirs)) << other.channel.dump();
   other->file(file::kSearch)->release();
 }
 
 TEST_F(RecordTest, HoldRecReportsARecordHeldElsewhere) {
   ArchiveUnderTest other(dir.path());
   opClose(*other, open_mode::kShared, {file::kSearch});
-  ASSERT_EQ(read(*other, 2), err::kNone);
-  ASSERT_EQ(holdRec(*other, file::kSearch, SearchRecord::kSortKey, true), 1);
+  SearchRecord theirs, ours;
+  ASSERT_EQ(read(*other, 2, &theirs), err::kNone);
+  ASSERT_TRUE(holdRecord(*other, file::kSearch, SearchRecord::kSortKey, true, &theirs));
 
-  ASSERT_EQ(read(a, 2), err::kNone);
-  EXPECT_EQ(holdRec(a, file::kSearch, SearchRecord::kSortKey, true), 0);
+  ASSERT_EQ(read(a, 2, &ours), err::kNone);
+  EXPECT_TRUE(holdRecord(a, file::kSearch, SearchRecord::kSortKey, true, &ours).held());
   EXPECT_TRUE(channel.saw("The record is not accessible!",
                           "The record is locked by another user!\r\nUpdate is cancelled, try again later!"))
       << channel.dump();
@@ -137,12 +138,13 @@ TEST_F(RecordTest, HoldRecReportsARecordHeldElsewhere) {
 }
 
 TEST_F(RecordTest, HoldRecReportsARecordDeletedElsewhere) {
-  ASSERT_EQ(read(a, 2), err::kNone);
+  SearchRecord ours;
+  ASSERT_EQ(read(a, 2, &ours), err::kNone);
   ArchiveUnderTest other(dir.path());
   opClose(*other, open_mode::kShared, {file::kSearch});
   ASSERT_EQ(read(*other, 2), err::kNone);
-  ASSERT_TRUE(uppDat(*other, file::kSearch, RecordOp::Delete, msg_mode::kShow));
-  EXPECT_EQ(holdRec(a, file::kSearch, SearchRecord::kSortKey, false), 0);
+  ASSERT_TRUE(eraseRecord(*other, file::kSearch, Report::Show));
+  EXPECT_TRUE(holdRecord(a, file::kSearch, SearchRecord::kSortKey, false, &ours).notFound());
   EXPECT_TRUE(channel.saw(name(),
                           "The record has been deleted by another user!\r\n"
                           "                   Update is cancelled!"))
@@ -151,21 +153,22 @@ TEST_F(RecordTest, HoldRecReportsARecordDeletedElsewhere) {
 
 TEST_F(ArchiveTest, QErrorTextsAndTitles) {
   struct Case {
-    int code, mode;
+    int code;
+    Report mode;
     bool failure;
     const char* caption;
     const char* text;
   } cases[] = {
-      {0, msg_mode::kShow, false, nullptr, nullptr},
-      {err::kEntryNotFound, msg_mode::kShow, false, nullptr, nullptr},
-      {err::kOutOfMemory, msg_mode::kShow, true, "Fatal error!",
+      {0, Report::Show, false, nullptr, nullptr},
+      {err::kEntryNotFound, Report::Show, false, nullptr, nullptr},
+      {err::kOutOfMemory, Report::Show, true, "Fatal error!",
        "Queue access error\r\nInsufficient memory!"},
-      {err::kBadFieldType, msg_mode::kShow, true, "Fatal error!",
+      {err::kBadFieldType, Report::Show, true, "Fatal error!",
        "Queue access error\r\nInvalid field type descriptor!"},
-      {err::kDriverError, msg_mode::kShow, true, "Warning!", "Queue access error\r\nqueue broken"},
-      {err::kDriverError, msg_mode::kRollBack, true, "Fatal error",
+      {err::kDriverError, Report::Show, true, "Warning!", "Queue access error\r\nqueue broken"},
+      {err::kDriverError, Report::RollBack, true, "Fatal error",
        "Queue access error\r\nqueue broken\r\nThe last transaction is rolled back."},
-      {err::kDriverError, msg_mode::kSilent, true, nullptr, nullptr},
+      {err::kDriverError, Report::Silent, true, nullptr, nullptr},
   };
   for (const Case& c : cases) {
     channel.entries.clear();
@@ -178,7 +181,8 @@ TEST_F(ArchiveTest, QErrorTextsAndTitles) {
 }
 
 TEST_F(ArchiveTest, TransactionOverAClosedFileIsAFrameError) {
-  EXPECT_FALSE(beginTransaction(a, 5, {file::kSearch}));
+  Transaction tx(a, 5, {file::kSearch});
+  EXPECT_FALSE(tx);
   EXPECT_TRUE(channel.sawText("Transaction Frame Error!\r\n")) << channel.dump();
   EXPECT_FALSE(a.engine().inTransaction());
 }

@@ -105,8 +105,7 @@ TEST_F(ArchiveTest, TwoProcessesNeverShareAnIdentifier) {
 template <class R>
 void put(Archive& a, const R& r) {
   opClose(a, open_mode::kShared, {R::kFile});
-  a.rec<R>() = r;
-  ASSERT_TRUE(uppDat(a, R::kFile, RecordOp::Add, msg_mode::kShow));
+  ASSERT_TRUE(writeRecord(a, RecordOp::Add, r, Report::Show));
   opClose(a, open_mode::kRelease, {R::kFile});
 }
 
@@ -146,9 +145,10 @@ TEST_F(ArchiveTest, ResetFindsTheHighestIdentifierOfEveryDatabase) {
   opClose(a, open_mode::kShared, {file::kForums});
   ForumsRecord key;
   key.id = doomedId;
-  ASSERT_EQ(a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &a.rec<ForumsRecord>()), err::kNone);
-  a.rec<ForumsRecord>().dummy = mark::kDelete;
-  ASSERT_TRUE(uppDat(a, file::kForums, RecordOp::Put, msg_mode::kShow));
+  ForumsRecord entry;
+  ASSERT_EQ(a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &entry), err::kNone);
+  entry.dummy = mark::kDelete;
+  ASSERT_TRUE(writeRecord(a, RecordOp::Put, entry, Report::Show));
   opClose(a, open_mode::kRelease, {file::kForums});
 
   const std::string dirBefore = a.dirName;

@@ -47,9 +47,10 @@ TEST_F(ArchiveTest, RegisteredForumGetsIdDirectoryAndRef) {
   opClose(a, open_mode::kShared, {file::kForums});
   ForumsRecord key;
   key.id = id;
-  ASSERT_EQ(a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &a.rec<ForumsRecord>()), err::kNone);
-  EXPECT_EQ(a.rec<ForumsRecord>().wordListIndexNeedsUpdate, 1);
-  EXPECT_EQ(a.rec<ForumsRecord>().indexType, 1);
+  ForumsRecord entry;
+  ASSERT_EQ(a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &entry), err::kNone);
+  EXPECT_EQ(entry.wordListIndexNeedsUpdate, 1);
+  EXPECT_EQ(entry.indexType, 1);
   opClose(a, open_mode::kRelease, {file::kForums});
 
   // The next database takes the next directory, passing over one left on disk.
@@ -103,9 +104,10 @@ TEST_F(ArchiveTest, MailDatabaseKeepsOwnerAndAddresses) {
   opClose(a, open_mode::kShared, {file::kPerson});
   PersonRecord key;
   key.personId = a.personId;
-  ASSERT_EQ(a.file(file::kPerson)->get(PersonRecord::kPersonKey, &key, &a.rec<PersonRecord>()), err::kNone);
-  EXPECT_EQ(a.rec<PersonRecord>().personString, "ANN SMITH ANN@EXAMPLE.ORG");
-  EXPECT_EQ(a.rec<PersonRecord>().lastName, "Smith");
+  PersonRecord owner;
+  ASSERT_EQ(a.file(file::kPerson)->get(PersonRecord::kPersonKey, &key, &owner), err::kNone);
+  EXPECT_EQ(owner.personString, "ANN SMITH ANN@EXAMPLE.ORG");
+  EXPECT_EQ(owner.lastName, "Smith");
   opClose(a, open_mode::kRelease, {file::kPerson});
 }
 
@@ -116,17 +118,18 @@ TEST_F(ArchiveTest, RefIsRewrittenOnlyWhenItChanges) {
   ASSERT_NE(id, 0u);
   const std::string refName = a.fullName(file::kRef);
   const std::string before = test::readFile(refName);
-  ASSERT_TRUE(updRef(a, msg_mode::kShow));
+  ASSERT_TRUE(updRef(a, Report::Show));
   EXPECT_EQ(test::readFile(refName), before) << "an unchanged Ref is not written";
 
   opClose(a, open_mode::kShared, {file::kForums});
   ForumsRecord key;
   key.id = id;
-  ASSERT_EQ(a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &a.rec<ForumsRecord>()), err::kNone);
-  a.rec<ForumsRecord>().description = "Renamed";
-  ASSERT_TRUE(uppDat(a, file::kForums, RecordOp::Put, msg_mode::kShow));
+  ForumsRecord entry;
+  ASSERT_EQ(a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &entry), err::kNone);
+  entry.description = "Renamed";
+  ASSERT_TRUE(writeRecord(a, RecordOp::Put, entry, Report::Show));
   opClose(a, open_mode::kRelease, {file::kForums});
-  ASSERT_TRUE(updRef(a, msg_mode::kShow));
+  ASSERT_TRUE(updRef(a, Report::Show));
   EXPECT_EQ(readRef(a).description, "Renamed");
 }
 

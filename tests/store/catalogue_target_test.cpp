@@ -13,16 +13,11 @@ using test::ArchiveTest;
 // The Ref record of database `id`, read with that database made current for
 // the moment.
 RefRecord refOf(Archive& a, uint32_t id) {
-  const uint32_t current = a.forumNumber;
   RefRecord r;
-  EXPECT_TRUE(selectDatabase(a, id));
-  opClose(a, open_mode::kShared, {file::kRef});
-  RecordFile* f = a.file(file::kRef);
-  EXPECT_EQ(f->setStart(kPhysicalOrder), err::kNone);
-  EXPECT_EQ(f->next(&r), err::kNone);
-  EXPECT_EQ(f->records(), 1u);
-  opClose(a, open_mode::kRelease, {file::kRef});
-  EXPECT_TRUE(selectDatabase(a, current));
+  Table<RefRecord> ref = openDatabase(a, id).table<RefRecord>();
+  EXPECT_TRUE(ref.setStart(kPhysicalOrder));
+  EXPECT_TRUE(ref.next(r));
+  EXPECT_EQ(ref.count(), 1u);
   return r;
 }
 
@@ -114,23 +109,33 @@ TEST_F(ArchiveTest, UpdRefOfWritesTheRefOfAnyDatabase) {
   opClose(a, open_mode::kShared, {file::kForums});
   ForumsRecord key;
   key.id = first;
-  ASSERT_EQ(a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &a.rec<ForumsRecord>()), err::kNone);
-  a.rec<ForumsRecord>().description = "First Renamed";
-  ASSERT_TRUE(uppDat(a, file::kForums, RecordOp::Put, msg_mode::kShow));
+  ForumsRecord entry;
+  ASSERT_EQ(a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &entry), err::kNone);
+  entry.description = "First Renamed";
+  ASSERT_TRUE(writeRecord(a, RecordOp::Put, entry, Report::Show));
   opClose(a, open_mode::kRelease, {file::kForums});
   EXPECT_EQ(refOf(a, first).description, "First");
 
-  ASSERT_TRUE(updRefOf(a, first, msg_mode::kShow)) << channel.dump();
+  ASSERT_TRUE(updRefOf(a, first, Report::Show)) << channel.dump();
   EXPECT_EQ(refOf(a, first).description, "First Renamed");
   EXPECT_EQ(refOf(a, second).description, "Second");
   EXPECT_EQ(a.forumNumber, second);
   EXPECT_EQ(a.description, "Second");
   EXPECT_EQ(a.dirName, "F2");
 
-  EXPECT_FALSE(updRefOf(a, 12345, msg_mode::kShow));
-  // A Ref file held open belongs to the current database's directory.
+  EXPECT_FALSE(updRefOf(a, 12345, Report::Show));
+  // The current database's Ref file held open is no obstacle: the other
+  // database's Ref is a file of its own directory.
   opClose(a, open_mode::kShared, {file::kRef});
-  EXPECT_FALSE(updRefOf(a, first, msg_mode::kShow));
+  ForumsRecord again;
+  opClose(a, open_mode::kShared, {file::kForums});
+  ASSERT_EQ(a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &again), err::kNone);
+  again.description = "First Again";
+  ASSERT_TRUE(writeRecord(a, RecordOp::Put, again, Report::Show));
+  opClose(a, open_mode::kRelease, {file::kForums});
+  EXPECT_TRUE(updRefOf(a, first, Report::Show)) << channel.dump();
+  EXPECT_EQ(refOf(a, first).description, "First Again");
+  EXPECT_EQ(refOf(a, second).description, "Second");
   opClose(a, open_mode::kRelease, {file::kRef});
 }
 

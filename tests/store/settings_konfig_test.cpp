@@ -194,13 +194,14 @@ TEST(StoredPaths, FollowTheDataFolderWhenItIsCopiedOrMoved) {
   {
     ArchiveUnderTest a(orig);
     opClose(*a, open_mode::kShared, {file::kControl});
-    ASSERT_EQ(readControl(*a, 4), 0);
-    EXPECT_EQ(blockText(a->rec<ControlRecord>().ctlGroup.data(), 0, 100), "TEMP");
-    EXPECT_EQ(blockText(a->rec<ControlRecord>().ctlGroup.data(), 100, 100), ".");
+    ControlRecord c;
+    ASSERT_TRUE(readControl(*a, 4, c));
+    EXPECT_EQ(blockText(c.ctlGroup.data(), 0, 100), "TEMP");
+    EXPECT_EQ(blockText(c.ctlGroup.data(), 100, 100), ".");
     // What an older version wrote.
-    setBlockText(a->rec<ControlRecord>().ctlGroup.data(), 0, 100, orig + "/TEMP");
-    setBlockText(a->rec<ControlRecord>().ctlGroup.data(), 100, 100, orig);
-    ASSERT_TRUE(uppDat(*a, file::kControl, RecordOp::Put, msg_mode::kShow));
+    setBlockText(c.ctlGroup.data(), 0, 100, orig + "/TEMP");
+    setBlockText(c.ctlGroup.data(), 100, 100, orig);
+    ASSERT_TRUE(writeRecord(*a, RecordOp::Put, c, Report::Show));
     opClose(*a, open_mode::kRelease, {file::kControl});
   }
   std::filesystem::copy(orig, copy, std::filesystem::copy_options::recursive);

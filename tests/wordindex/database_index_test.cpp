@@ -45,19 +45,18 @@ TEST(DatabaseIndex, StateOptionsAndARunOnAnArchive) {
 
   opClose(a, open_mode::kShared, {file::kMsgText, file::kMsgNmbr, file::kThreads});
   for (uint32_t n = 300000; n < 300005; ++n) {
-    ThreadsRecord& t = a.rec<ThreadsRecord>();
-    t = ThreadsRecord{};
+    ThreadsRecord t;
     t.threadNumber = n;
     t.setHeading("Heading " + std::to_string(n));
-    ASSERT_TRUE(uppDat(a, file::kThreads, RecordOp::Add, msg_mode::kShow));
-    MsgNmbrRecord& m = a.rec<MsgNmbrRecord>();
-    m = MsgNmbrRecord{};
+    ASSERT_TRUE(writeRecord(a, RecordOp::Add, t, Report::Show));
+    MsgNmbrRecord m;
     m.msgNumber = n;
     m.threadNumber = n;
-    ASSERT_TRUE(uppDat(a, file::kMsgNmbr, RecordOp::Add, msg_mode::kShow));
-    a.rec<MsgTextRecord>().msgNumber = n;
-    a.memo(file::kMsgText) = "shared words and number " + std::to_string(n);
-    ASSERT_TRUE(uppDat(a, file::kMsgText, RecordOp::Add, msg_mode::kShow));
+    ASSERT_TRUE(writeRecord(a, RecordOp::Add, m, Report::Show));
+    MsgTextRecord text;
+    text.msgNumber = n;
+    const std::string words = "shared words and number " + std::to_string(n);
+    ASSERT_TRUE(writeRecord(a, RecordOp::Add, text, Report::Show, &words));
   }
   opClose(a, open_mode::kRelease, {file::kMsgText, file::kMsgNmbr, file::kThreads});
 

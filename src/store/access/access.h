@@ -10,9 +10,9 @@
 // level failures never halt; they are reported as values.
 //
 // Names of the system and the functions here:
-//   OP_CLOSE     opClose          UppDat       uppDat
-//   HoldRec      holdRec          SaveRec      saveRec
-//   QError       qError           (transaction check) beginTransaction
+//   OP_CLOSE     opClose          UppDat       writeRecord / eraseRecord / Table<R>
+//   HoldRec      holdRecord       SaveRec      saveRec / Table<R>::save
+//   QError       qError           (transaction check) Transaction (store/access/database.h)
 //   ExistPath    existPath / existPathOfFile
 //   DOSFunc      dosFunc          GetFSize     getFSize
 //   StartStop    StopWatch / startStop
@@ -29,91 +29,102 @@ namespace vn::store {
 // --- opClose ---------------------------------------------------------------
 
 /// Modes of opClose.
+enum class OpenMode : uint8_t {
+  Release = 0,     // decrease the counter; close at 0
+  Shared = 1,      // open shared (if not open), counter + 1; a missing file is created
+  Exclusive = 2,   // as Shared, opened exclusively
+  Empty = 3,       // open exclusively, remove all records, close; counter 0
+  ForceClose = 4,  // close whatever the counter; counter 0
+  Pack = 5,        // open exclusively, compact, close; counter 0
+  Remove = 6,      // close, counter 0, delete the file
+  TestOpen = 7,    // open exclusively and close; an outdated layout sets Archive::outdatedLayout
+};
+/// The modes under their short names.
 namespace open_mode {
-constexpr int kRelease = 0;     // decrease the counter; close at 0
-constexpr int kShared = 1;      // open shared (if not open), counter + 1; a missing file is created
-constexpr int kExclusive = 2;   // as kShared, opened exclusively
-constexpr int kEmpty = 3;       // open exclusively, remove all records, close; counter 0
-constexpr int kForceClose = 4;  // close whatever the counter; counter 0
-constexpr int kPack = 5;        // open exclusively, compact, close; counter 0
-constexpr int kRemove = 6;      // close, counter 0, delete the file
-constexpr int kTestOpen = 7;    // open exclusively and close; an outdated layout sets Archive::outdatedLayout
+constexpr OpenMode kRelease = OpenMode::Release;
+constexpr OpenMode kShared = OpenMode::Shared;
+constexpr OpenMode kExclusive = OpenMode::Exclusive;
+constexpr OpenMode kEmpty = OpenMode::Empty;
+constexpr OpenMode kForceClose = OpenMode::ForceClose;
+constexpr OpenMode kPack = OpenMode::Pack;
+constexpr OpenMode kRemove = OpenMode::Remove;
+constexpr OpenMode kTestOpen = OpenMode::TestOpen;
 }  // namespace open_mode
 
-/// Applies `mode` to each file number in order (one to ten numbers). Modes 8
-/// and above do nothing. Failures that cannot be repaired halt with the
-/// system's messages; a number that names no record file halts with
-/// "Program Failure!".
-void opClose(Archive& a, int mode, std::initializer_list<int> files);
+/// Applies `mode` to each file number in order (one to ten numbers).
+/// Failures that cannot be repaired halt with the system's messages; a
+/// number that names no record file halts with "Program Failure!".
+void opClose(Archive& a, OpenMode mode, std::initializer_list<int> files);
 
 /// The size limit below which an outdated file (layout differs) holds no data
 /// worth keeping and is replaced by an empty one: a file of `number` smaller
 /// than the result is replaced. 0 means never; UINT64_MAX always.
 uint64_t outdatedFileLimit(int number);
 
-// --- uppDat ----------------------------------------------------------------
+// --- record writes by file number -------------------------------------------
 
-/// Message modes of uppDat, qError and the transaction check.
-namespace msg_mode {
-constexpr int kSilent = 0;    // report nothing (any mode other than 7 and 8)
-constexpr int kShow = 7;      // show the failure (release the hold first for put/delete)
-constexpr int kRollBack = 8;  // roll the open transaction back, then show the failure
-}  // namespace msg_mode
+/// UppDat for a file opened by number (opClose): adds, appends or puts `rec`
+/// (with `memo` when the file has one; a null memo stores an empty one on
+/// add and keeps the stored one on put), or deletes the record last read
+/// (`rec` unused). Put and delete act on the record last read. On failure
+/// reports per `report` with the two lines "Record add error!" / "Record
+/// update error!" / "Record delete error!" and the cause (recordErrorText).
+/// Record structs are passed by the typed overload below.
+Result writeRecord(Archive& a, int file, RecordOp op, const void* rec, const std::string* memo, Report report);
 
-/// Adds, appends, puts or deletes the record in the file's buffer (memo from
-/// the file's memo buffer when the file has one). Put and delete act on the
-/// record last read. On failure reports per `mode` with the two lines
-/// "Record add error!" / "Record update error!" / "Record delete error!" and
-/// the cause, and returns false.
-bool uppDat(Archive& a, int file, RecordOp op, int mode);
+template <class R>
+requires requires { R::kFile; }
+Result writeRecord(Archive& a, RecordOp op, const R& rec, Report report, const std::string* memo = nullptr) {
+  return writeRecord(a, R::kFile, op, &rec, memo, report);
+}
 
-/// The two-line text uppDat reports for `op` failing with engine error
-/// `code` and engine text `engineText` (lines separated by "\r\n").
-std::string uppDatText(RecordOp op, int code, const std::string& engineText);
+/// Deletes the record of file `file` last read.
+Result eraseRecord(Archive& a, int file, Report report);
 
 // --- holds and interactive saves -------------------------------------------
 
-/// Holds the record of `file` last read for this process (waiting at most one
-/// second for another process's hold) and reads it again into the buffer: by
-/// the current value of key `key` when `byKey`, else by its saved position.
-/// Returns 1 when the record is held, 0 after a failure (reported).
-int holdRec(Archive& a, int file, int key, bool byKey);
+/// HoldRec: holds the record of `file` last read for this process (waiting at
+/// most one second for another process's hold) and reads it again into
+/// `rec`: by the value of key `key` that `rec` holds when `byKey`, else by its
+/// saved position. Failures are shown ("The record has been deleted by
+/// another user!" and the rest) and returned.
+Result holdRecord(Archive& a, int file, int key, bool byKey, void* rec, std::string* memo = nullptr);
 
 /// The save step of a record-edit window (optimistic concurrency). `kept` is
 /// the window's copy of the record as it was read (recordSize bytes) and
 /// `edited` the record to write (ignored for Delete). New records are added.
-/// For a change or delete the record is held again by `key` (holdRec); when
-/// its stored contents differ from `kept`, "The record has just been changed
-/// by another user!\r\nTry again!" is shown, `kept` is refreshed from the
-/// file, the hold released and false returned. Otherwise the change is
-/// written with uppDat in mode 7 and the hold released. On success the buffer
-/// of `file` holds the record as stored. `editedMemo` (may be null) replaces
-/// the memo for New and Change.
-bool saveRec(Archive& a, int file, int key, SaveKind kind, void* kept, const void* edited,
-             const std::string* editedMemo = nullptr);
+/// For a change or delete the record is held again by `key` (holdRecord);
+/// when its stored contents differ from `kept`, "The record has just been
+/// changed by another user!\r\nTry again!" is shown, `kept` is refreshed from
+/// the file, the hold released and err::kChangedMeanwhile returned. Otherwise
+/// the change is written with Report::Show and the hold released.
+/// `editedMemo` (may be null) replaces the memo for New and Change.
+Result saveRec(Archive& a, int file, int key, SaveKind kind, void* kept, const void* edited,
+               const std::string* editedMemo = nullptr);
 
-// --- in-memory tables and transactions -------------------------------------
+// --- in-memory tables ---------------------------------------------------------
 
 /// True when `code` is a failure of an in-memory table operation (0 and 30
-/// are not); then reports per `mode` ("Queue access error" and the detail).
-bool qError(Archive& a, int code, const std::string& engineText, int mode);
-
-/// Begins a transaction over the open files `files` with a lock wait of
-/// `timeoutSeconds`. On failure shows "Transaction Frame Error!\r\n" and the
-/// engine's text ("Warning!"), rolls back and returns false.
-bool beginTransaction(Archive& a, int timeoutSeconds, std::initializer_list<int> files);
+/// are not); then reports per `report` ("Queue access error" and the detail).
+bool qError(Archive& a, int code, const std::string& engineText, Report report);
 
 // --- file-system helpers ----------------------------------------------------
 
-/// ExistPath for a path (modes 1 and 3). The path must be absolute, else 0 is
-/// returned at once without a message. When the directory does not exist:
-/// unless `silent`, "The specified path <path> does not exist.\r\n" + `extra`
-/// (" Path Not Found"); mode 3 then creates it (and its parents), halting
-/// when that fails. Returns 1 only when the directory existed before.
-int existPath(Archive& a, int mode, const std::string& path, const std::string& extra = {},
+/// What ExistPath does about a missing directory.
+enum class PathCheck {
+  Check,   // only tell (ExistPath modes 1 and 2)
+  Create,  // create it, halting when that fails (modes 3 and 4)
+};
+
+/// ExistPath for a path. The path must be absolute, else 0 is returned at
+/// once without a message. When the directory does not exist: unless
+/// `silent`, "The specified path <path> does not exist.\r\n" + `extra`
+/// (" Path Not Found"); PathCheck::Create then creates it (and its parents),
+/// halting when that fails. Returns 1 only when the directory existed before.
+int existPath(Archive& a, PathCheck check, const std::string& path, const std::string& extra = {},
               bool silent = false);
-/// ExistPath for the directory of file `number` (modes 2 and 4: 4 creates).
-int existPathOfFile(Archive& a, int mode, int number, const std::string& extra = {}, bool silent = false);
+/// ExistPath for the directory of file `number` in the current database.
+int existPathOfFile(Archive& a, PathCheck check, int number, const std::string& extra = {}, bool silent = false);
 
 /// DOSFunc operations.
 enum class DosOp { RemoveFile = 3, RemoveMatching = 4, FileExists = 5 };

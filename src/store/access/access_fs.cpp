@@ -37,7 +37,7 @@ void splitPath(const std::string& path, std::string* dir, std::string* name) {
 
 }  // namespace
 
-int existPath(Archive& a, int mode, const std::string& path, const std::string& extra, bool silent) {
+int existPath(Archive& a, PathCheck check, const std::string& path, const std::string& extra, bool silent) {
   if (path.empty() || path.front() != '/') return 0;
   std::error_code ec;
   if (fs::is_directory(path, ec)) return 1;
@@ -51,7 +51,7 @@ int existPath(Archive& a, int mode, const std::string& path, const std::string& 
     return 1;
   if (!silent)
     a.channel().message(" Path Not Found", "The specified path " + path + " does not exist.\r\n" + extra);
-  if (mode == 3 || mode == 4) {
+  if (check == PathCheck::Create) {
     fs::create_directories(path, ec);
     if (ec || !fs::is_directory(path, ec)) {
       a.channel().halt(
@@ -63,12 +63,12 @@ int existPath(Archive& a, int mode, const std::string& path, const std::string& 
   return 0;
 }
 
-int existPathOfFile(Archive& a, int mode, int number, const std::string& extra, bool silent) {
+int existPathOfFile(Archive& a, PathCheck check, int number, const std::string& extra, bool silent) {
   a.slot(number);  // halts when the number names no file
   const std::string name = a.fullName(number);
   const auto slash = name.find_last_of('/');
   if (slash == std::string::npos) return 0;
-  return existPath(a, mode == 4 ? 3 : 1, slash == 0 ? "/" : name.substr(0, slash), extra, silent);
+  return existPath(a, check, slash == 0 ? "/" : name.substr(0, slash), extra, silent);
 }
 
 bool dosFunc(Archive& a, DosOp op, const std::string& path, const std::string& mask) {

@@ -251,8 +251,7 @@ uint64_t outdatedFileLimit(int number) {
   }
 }
 
-void opClose(Archive& a, int mode, std::initializer_list<int> files) {
-  if (mode >= 8 || mode < 0) return;
+void opClose(Archive& a, OpenMode mode, std::initializer_list<int> files) {
   for (int number : files) {
     Archive::Slot& s = a.slot(number);  // halts when the number names no file
     switch (mode) {

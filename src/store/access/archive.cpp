@@ -78,18 +78,4 @@ RecordFile* Archive::file(int number) {
   return s->file.get();
 }
 
-void* Archive::buffer(int number) {
-  Slot& s = slot(number);
-  if (!s.buffer) {
-    // Record structs are implicit-lifetime types: the byte array holds one
-    // once it holds its bytes. Blank means zero numbers and blank strings.
-    const FileDesc& desc = *s.desc;
-    s.buffer = std::make_unique<std::byte[]>(desc.recordSize);
-    for (const FieldDesc& f : desc.fields)
-      if (f.type == FieldType::String)
-        std::memset(s.buffer.get() + f.offset, ' ', static_cast<std::size_t>(f.width) * f.count);
-  }
-  return s.buffer.get();
-}
-
 }  // namespace vn::store

@@ -4,8 +4,8 @@
 // One Archive object stands for one installation (one data root). It holds the
 // engine factory of its record store and owns the engine made with it, the user channel it reports through, the path
 // variables, the state of the current database, the settings loaded from the
-// control file and, per file number, a slot with the open file, its open
-// counter, its record buffer and its memo buffer. Nothing of this is global:
+// control file and, per file number, a slot with the file opened by number
+// and its open counter. Nothing of this is global:
 // two Archive objects over two data roots work side by side in one process.
 //
 // Names of the system and the members that hold them:
@@ -22,8 +22,9 @@
 //   $FileName          fileName     full name of the file opened last
 //   $FileTmpName       fileTmpName  full path of the caller-path files (11, 12, 20, 21, 31, 40, 44-48)
 //
-// The record operations over an Archive (open and close, add, put, delete,
-// holds, messages) are in store/access.h; the catalogue, the identifier
+// Database handles, typed tables and transactions are in
+// store/access/database.h; opening and closing by number, the by-number
+// record writes, holds and messages in store/access/access.h; the catalogue, the identifier
 // generator and the settings in store/catalogue.h and store/settings.h.
 
 #include <array>
@@ -74,15 +75,13 @@ struct IdCounterState {
 /// One open installation. Not copyable; pass it by reference.
 class Archive {
  public:
-  /// One slot per file number: the open file, its open counter, its record
-  /// buffer (FileDesc::recordSize bytes, shared with the typed view rec<R>())
-  /// and its memo buffer.
+  /// One slot per file number: the file opened by number (opClose) in the
+  /// current database and its open counter. Records never stay in the
+  /// archive: they travel in the callers' own variables.
   struct Slot {
     const FileDesc* desc = nullptr;  // the file's descriptor (null: the number names no file)
     std::shared_ptr<SharedFile> shared;  // the open file, shared with the tables on it
     int openCount = 0;
-    std::unique_ptr<std::byte[]> buffer;  // the record buffer, allocated blank on first use
-    std::string memo;
   };
 
   /// `dataRoot` becomes Mem:Net; the other paths are set by the settings load
@@ -156,30 +155,8 @@ class Archive {
   /// The open file, or nullptr when file `number` is not open. Tables on
   /// the same file find their place again after it was used this way.
   RecordFile* file(int number);
-  /// The record buffer of file `number` (FileDesc::recordSize bytes); halts
-  /// when the number names no record file.
-  void* buffer(int number);
   /// The descriptor of file `number`; halts like slot().
   const FileDesc& desc(int number) { return *slot(number).desc; }
-  /// The memo buffer of file `number`.
-  std::string& memo(int number) { return slot(number).memo; }
-
-  /// The record buffer of file `number` seen as its record struct (from
-  /// store/records.h). The buffer starts out as a blank record: zero numbers
-  /// and blank strings.
-  template <class R>
-  R& rec(int number) {
-    static_assert(std::is_trivially_copyable_v<R> && std::is_trivially_destructible_v<R>,
-                  "record structs are plain fixed-layout data");
-    void* p = buffer(number);
-    assert(sizeof(R) == desc(number).recordSize);
-    return *std::launder(static_cast<R*>(p));
-  }
-  /// The same for record structs that name their file (R::kFile), e.g.
-  /// archive.rec<MsgNmbrRecord>().
-  template <class R>
-  requires requires { R::kFile; }
-  R& rec() { return rec<R>(R::kFile); }
 
  private:
   UserChannel* channel_;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "store/access/access.h"
+#include "store/catalogue/catalogue.h"
 #include "store/schema/records.h"
 
 namespace vn::store {
@@ -325,75 +326,78 @@ CheckReport checkArchive(Archive& a) {
 
 namespace {
 
-/// Writes the counts of `tally` into the open files of the current database
-/// in transactions of kEvery changes.
+/// Writes changed counts into the tables of one database in transactions
+/// of kEvery changes.
 class CountWriter {
  public:
   CountWriter(Archive& a, std::string* error) : a_(a), error_(error) {}
 
+  /// Applies `apply` to every record of `t`; the records it changes are
+  /// written back.
   template <class R, class Apply>
-  bool update(Apply&& apply) {
-    RecordFile* f = a_.file(R::kFile);
-    if (f->setStart(kPhysicalOrder) != 0) return true;
-    if (!begin(R::kFile)) return false;
+  bool update(Table<R>& t, Apply&& apply) {
+    if (!t.setStart(kPhysicalOrder)) return true;
     R rec;
-    // The records to change are gathered first: a put moves no cursor, but
-    // the order of a physical scan over records being rewritten is not
-    // worth relying on.
+    // The records to change are gathered first: the order of a physical
+    // scan over records being rewritten is not worth relying on.
     std::vector<R> changed;
-    while (f->next(&rec) == 0)
+    while (t.next(rec))
       if (apply(rec)) changed.push_back(rec);
-    R key, stored;
+    auto tx = std::make_unique<Transaction>(a_, std::initializer_list<TableBase*>{&t}, 5, Report::Silent);
+    if (!*tx) return fail(tx->errorText());
+    uint32_t changes = 0;
     for (const R& c : changed) {
-      key = c;
-      if (f->get(0, &key, &stored) != 0) continue;
-      a_.rec<R>() = c;
-      if (!uppDat(a_, R::kFile, RecordOp::Put, msg_mode::kSilent)) return fail(f->errorText());
-      if (++changes_ > kEvery && !(commit() && begin(R::kFile))) return false;
+      R stored = c;
+      if (!t.get(0, stored)) continue;
+      if (!t.put(c)) return fail(t.errorText());
+      if (++changes > kEvery) {
+        if (!tx->commit()) return fail(tx->errorText());
+        tx = std::make_unique<Transaction>(a_, std::initializer_list<TableBase*>{&t}, 5, Report::Silent);
+        if (!*tx) return fail(tx->errorText());
+        changes = 0;
+      }
     }
-    return commit();
+    return tx->commit() ? true : fail(tx->errorText());
   }
 
  private:
   static constexpr uint32_t kEvery = 400;
 
-  bool begin(int file) {
-    changes_ = 0;
-    std::vector<RecordFile*> files{a_.file(file)};
-    if (a_.engine().begin(5, files) != 0) return fail(a_.engine().errorText());
-    return true;
-  }
-  bool commit() {
-    if (a_.engine().commit() == 0) return true;
-    const std::string cause = a_.engine().errorText();
-    if (a_.engine().inTransaction()) a_.engine().rollback();
-    return fail(cause);
-  }
   bool fail(const std::string& cause) {
-    if (a_.engine().inTransaction()) a_.engine().rollback();
     *error_ = cause;
     return false;
   }
 
   Archive& a_;
   std::string* error_;
-  uint32_t changes_ = 0;
 };
+
+/// Adds every record of `t` to the tally.
+template <class R, class F>
+void each(Table<R> t, F&& f) {
+  R rec;
+  if (t.setStart(kPhysicalOrder))
+    while (t.next(rec)) f(rec);
+}
 
 }  // namespace
 
-bool recountDatabase(Archive& a, const DatabaseInfo& db, std::string* error) {
-  if (db.noDir) return true;
-  loadDatabaseState(a, db);
-  const bool mail = db.type == dbkind::kMail;
+bool recountDatabase(Archive& a, const DatabaseInfo& info, std::string* error) {
+  if (info.noDir) return true;
+  // The database is reached through a handle of its own: the current
+  // database stays what it is.
+  Database db(a, propsOf(info));
+  const bool mail = info.type == dbkind::kMail;
   Tally t;
-  tally(a, mail, &t);
   if (mail)
-    opClose(a, open_mode::kShared, {kPerson, kForums});
+    each(db.table<MailRecord>(), [&](const MailRecord& m) { t.count(m.fromId, m.toId, 0, 0); });
   else
-    opClose(a, open_mode::kShared, {kPerson, kThreads, kSections, kForums});
+    each(db.table<MsgNmbrRecord>(),
+         [&](const MsgNmbrRecord& m) { t.count(m.fromId, m.toId, m.threadNumber, m.secSysId); });
+
   CountWriter writer(a, error);
-  bool ok = writer.update<PersonRecord>([&](PersonRecord& p) {
+  Table<PersonRecord> persons = db.table<PersonRecord>();
+  bool ok = writer.update(persons, [&](PersonRecord& p) {
     const auto it = t.persons.find(p.personId);
     const Tally::PersonCounts c = it == t.persons.end() ? Tally::PersonCounts{} : it->second;
     if (p.fromCount == c.sent && p.toCount == c.received) return false;
@@ -405,33 +409,32 @@ bool recountDatabase(Archive& a, const DatabaseInfo& db, std::string* error) {
     const auto it = m.find(id);
     return it == m.end() ? 0u : it->second;
   };
-  if (ok && !mail)
-    ok = writer.update<ThreadsRecord>([&](ThreadsRecord& r) {
+  if (ok && !mail) {
+    Table<ThreadsRecord> threads = db.table<ThreadsRecord>();
+    ok = writer.update(threads, [&](ThreadsRecord& r) {
       const uint32_t n = byId(t.threads, r.threadNumber);
       return r.msgCount != n ? (r.msgCount = n, true) : false;
     });
-  if (ok && db.type == dbkind::kForum)  // a newsgroup's section is counted in the catalogue
-    ok = writer.update<SectionsRecord>([&](SectionsRecord& r) {
+  }
+  if (ok && info.type == dbkind::kForum) {  // a newsgroup's section is counted in the catalogue
+    Table<SectionsRecord> sections = db.table<SectionsRecord>();
+    ok = writer.update(sections, [&](SectionsRecord& r) {
       const uint32_t n = byId(t.sections, r.secSysId);
       return r.msgCount != n ? (r.msgCount = n, true) : false;
     });
+  }
   if (ok) {
-    ForumsRecord key, entry;
-    key.id = db.id;
-    RecordFile* forums = a.file(kForums);
-    ok = forums->get(ForumsRecord::kForumKey, &key, &entry) == 0;
+    Table<ForumsRecord> forums = configFiles(a).table<ForumsRecord>();
+    ForumsRecord entry;
+    entry.id = db.id();
+    ok = forums.get(ForumsRecord::kForumKey, entry).ok();
     if (ok) {
       entry.msgCount = uint32_t(t.messages);
       entry.countFlag = 0;
-      a.rec<ForumsRecord>() = entry;
-      ok = uppDat(a, kForums, RecordOp::Put, msg_mode::kSilent);
+      ok = forums.put(entry).ok();
     }
-    if (!ok) *error = "the catalogue entry cannot be written: " + forums->errorText();
+    if (!ok) *error = "the catalogue entry cannot be written: " + forums.errorText();
   }
-  if (mail)
-    opClose(a, open_mode::kRelease, {kPerson, kForums});
-  else
-    opClose(a, open_mode::kRelease, {kPerson, kThreads, kSections, kForums});
   return ok;
 }
 

@@ -46,7 +46,8 @@ CheckReport checkArchive(Archive& a);
 /// Checks one database; appends to `report`.
 void checkDatabase(Archive& a, const DatabaseInfo& db, CheckReport* report);
 
-/// Recounts database `db` (it becomes the current database). False after a
+/// Recounts database `db` through a handle of its own (the current database
+/// stays as it is). False after a
 /// failure, with the cause in *error; the counts stay marked out of date then.
 bool recountDatabase(Archive& a, const DatabaseInfo& db, std::string* error);
 

@@ -358,7 +358,7 @@ std::string Database::fullName(int number, std::string_view callerPath) const {
   return recordFileName(number, paths(), callerPath);
 }
 
-std::shared_ptr<SharedFile> Database::share(int number, std::string_view callerPath, Sharing sharing) {
+std::shared_ptr<SharedFile> Database::share(int number, std::string_view callerPath, Sharing sharing) const {
   // Halts ("Program Failure!") when the number names no record file.
   const FileDesc& desc = a_->desc(number);
   return shareFile(*a_, desc, recordFileId(number, paths(), callerPath), props_.dirName, sharing);
@@ -370,7 +370,8 @@ Database configFiles(Archive& a) {
 
 // --- transactions ----------------------------------------------------------------
 
-Transaction::Transaction(Archive& a, std::initializer_list<TableBase*> tables, int timeoutSeconds) : a_(&a) {
+Transaction::Transaction(Archive& a, std::initializer_list<TableBase*> tables, int timeoutSeconds, Report report)
+    : a_(&a) {
   std::vector<RecordFile*> files;
   files.reserve(tables.size());
   std::string failure;
@@ -381,10 +382,10 @@ Transaction::Transaction(Archive& a, std::initializer_list<TableBase*> tables, i
     }
     files.push_back(t->shared_->file.get());
   }
-  begin(files, failure, timeoutSeconds);
+  begin(files, failure, timeoutSeconds, report);
 }
 
-Transaction::Transaction(Archive& a, int timeoutSeconds, std::initializer_list<int> numbers) : a_(&a) {
+Transaction::Transaction(Archive& a, int timeoutSeconds, std::span<const int> numbers, Report report) : a_(&a) {
   std::vector<RecordFile*> files;
   files.reserve(numbers.size());
   std::string failure;
@@ -396,12 +397,13 @@ Transaction::Transaction(Archive& a, int timeoutSeconds, std::initializer_list<i
     }
     files.push_back(s.shared->file.get());
   }
-  begin(files, failure, timeoutSeconds);
+  begin(files, failure, timeoutSeconds, report);
 }
 
-void Transaction::begin(std::vector<RecordFile*>& files, const std::string& failure, int timeoutSeconds) {
-  std::string text = failure;
-  if (text.empty()) {
+void Transaction::begin(std::vector<RecordFile*>& files, const std::string& failure, int timeoutSeconds,
+                        Report report) {
+  errorText_ = failure;
+  if (errorText_.empty()) {
     const int rc = a_->engine().begin(timeoutSeconds, files);
     if (rc == err::kNone) {
       begun_ = Result();
@@ -409,9 +411,9 @@ void Transaction::begin(std::vector<RecordFile*>& files, const std::string& fail
       return;
     }
     begun_ = Result(rc);
-    text = a_->engine().errorText();
+    errorText_ = a_->engine().errorText();
   }
-  a_->channel().message("Warning!", "Transaction Frame Error!\r\n" + text);
+  if (report != Report::Silent) a_->channel().message("Warning!", "Transaction Frame Error!\r\n" + errorText_);
   if (a_->engine().inTransaction()) a_->engine().rollback();
 }
 
@@ -432,6 +434,7 @@ Result Transaction::commit() {
   }
   open_ = false;
   const int rc = a_->engine().commit();
+  if (rc != err::kNone) errorText_ = a_->engine().errorText();
   if (rc != err::kNone && a_->engine().inTransaction()) a_->engine().rollback();
   return Result(rc);
 }

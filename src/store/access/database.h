@@ -45,6 +45,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -295,18 +296,18 @@ class Database {
   /// mode 1) and returns a new cursor on it.
   template <class R>
   requires requires { R::kFile; }
-  Table<R> table(Sharing sharing = Sharing::Shared) {
+  Table<R> table(Sharing sharing = Sharing::Shared) const {
     return Table<R>(*a_, share(R::kFile, {}, sharing), a_->desc(R::kFile));
   }
   /// The same for a file whose whole path the caller gives (CallerPath files)
   /// or a record struct of several files (by number).
   template <class R>
-  Table<R> table(int number, std::string_view callerPath, Sharing sharing = Sharing::Shared) {
+  Table<R> table(int number, std::string_view callerPath, Sharing sharing = Sharing::Shared) const {
     return Table<R>(*a_, share(number, callerPath, sharing), a_->desc(number));
   }
 
  private:
-  std::shared_ptr<SharedFile> share(int number, std::string_view callerPath, Sharing sharing);
+  std::shared_ptr<SharedFile> share(int number, std::string_view callerPath, Sharing sharing) const;
 
   Archive* a_ = nullptr;
   DatabaseProps props_;
@@ -319,13 +320,17 @@ Database configFiles(Archive& a);
 /// A transaction over the files of some tables (or of files opened by
 /// number): begun by the constructor, rolled back by the destructor unless
 /// committed. A begin that fails shows "Transaction Frame Error!\r\n" and the
-/// engine's text under "Warning!" (unless unattended) and leaves the object
-/// false; the caller then abandons the operation.
+/// engine's text under "Warning!" (unless unattended, or asked to be
+/// Report::Silent), rolls back and leaves the object false; the caller then
+/// abandons the operation.
 class Transaction {
  public:
-  Transaction(Archive& a, std::initializer_list<TableBase*> tables, int timeoutSeconds = 5);
+  Transaction(Archive& a, std::initializer_list<TableBase*> tables, int timeoutSeconds = 5,
+              Report report = Report::Show);
   /// Over files opened by number (opClose) in the archive's current database.
-  Transaction(Archive& a, int timeoutSeconds, std::initializer_list<int> files);
+  Transaction(Archive& a, int timeoutSeconds, std::initializer_list<int> files, Report report = Report::Show)
+      : Transaction(a, timeoutSeconds, std::span<const int>(files.begin(), files.size()), report) {}
+  Transaction(Archive& a, int timeoutSeconds, std::span<const int> files, Report report = Report::Show);
   ~Transaction();
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
@@ -340,11 +345,14 @@ class Transaction {
   Result commit();
   /// Rolls back now (nothing when no longer active).
   void rollBack();
+  /// The engine's text of a failed begin or commit.
+  const std::string& errorText() const { return errorText_; }
 
  private:
-  void begin(std::vector<RecordFile*>& files, const std::string& failure, int timeoutSeconds);
+  void begin(std::vector<RecordFile*>& files, const std::string& failure, int timeoutSeconds, Report report);
 
   Archive* a_;
+  std::string errorText_;
   Result begun_{err::kNotAvailable};
   bool open_ = false;
 };

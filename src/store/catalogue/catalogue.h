@@ -118,8 +118,8 @@ struct NewDatabase {
 };
 
 /// Registers a database: FOR:ID from nextNr, the next free directory number,
-/// FOR:CREATED today, the directory F + n created below Mem:FileDir, the
-/// database made current and its Ref record written. Returns the new FOR:ID,
+/// FOR:CREATED today, the directory F + n created below Mem:FileDir, its
+/// Ref record written and, once all is written, the database made current. Returns the new FOR:ID,
 /// 0 on failure (a name already in the catalogue is a failure: "A database
 /// named <name> already exists!" under "Warning!").
 uint32_t registerDatabase(Archive& a, const NewDatabase& db);
@@ -127,17 +127,16 @@ uint32_t registerDatabase(Archive& a, const NewDatabase& db);
 /// UpdREF: writes the current database's Ref record from its catalogue entry
 /// (type, description, target flag; for Mail also person, address and the
 /// alternative addresses up to the first blank one). The record is written
-/// only when it differs from the stored one. `mode` is the uppDat message
-/// mode. False on failure.
-bool updRef(Archive& a, int mode);
+/// only when it differs from the stored one. A failed write is reported per
+/// `report`.
+Result updRef(Archive& a, Report report);
 
-/// UpdREF for the database with FOR:ID `id`, current or not: that database is
-/// made current for the write and the current-database state put back
-/// afterwards (with the catalogue's name when `id` is the current one). An
-/// entry without a directory of its own (FOR:NODIR) has no Ref record: true
-/// without a write. False when there is no such entry, its directory is
-/// missing, the Ref file is open for another database, or the write fails.
-bool updRefOf(Archive& a, uint32_t id, int mode);
+/// UpdREF for the database with FOR:ID `id`, current or not, through a
+/// handle of its own (the current database stays; its name follows the
+/// catalogue when `id` is the current one). An entry without a directory of
+/// its own (FOR:NODIR) has no Ref record: success without a write. Fails
+/// when there is no such entry, its directory is missing, or the write fails.
+Result updRefOf(Archive& a, uint32_t id, Report report);
 
 /// Gives the database with FOR:ID `id` a new name (cut and trimmed like a
 /// registered name) and rewrites its Ref record, both in one transaction over
@@ -146,5 +145,21 @@ bool updRefOf(Archive& a, uint32_t id, int mode);
 /// under "Warning!"). The current-database state is kept (its name follows
 /// when `id` is current). False on refusal or failure, nothing written.
 bool renameDatabase(Archive& a, uint32_t id, const std::string& newName);
+
+/// Turns automatic word indexing (FOR:INDEXTYPE 1) of database `id` on or
+/// off: the entry is held while it is written (a hold or write failure is
+/// shown and returned).
+Result setAutoIndexing(Archive& a, uint32_t id, bool on);
+/// Allows or refuses imports into database `id` (FOR:NOIMPORT), written
+/// the same way.
+Result setImportAllowed(Archive& a, uint32_t id, bool allow);
+
+/// Gives the Mail database with FOR:ID `id` a new address and alternative
+/// addresses (FOR:MAILADDRESS, FOR:ALTADDRESS: at most ten are kept, the
+/// rest blank) and rewrites its Ref record, both in one transaction over
+/// `Forums` and that database's `Ref`. The current database stays as it is.
+/// Failures are shown (the transaction rolled back) and returned.
+Result setMailAddresses(Archive& a, uint32_t id, const std::string& address,
+                        const std::vector<std::string>& altAddresses);
 
 }  // namespace vn::store

@@ -36,16 +36,16 @@ uint32_t nextNr(Archive& a) {
   if (a.idCounter.taken) return drawId(a);
   opClose(a, open_mode::kShared, {file::kControl});
   RecordFile* f = a.file(file::kControl);
-  ControlRecord& c = a.rec<ControlRecord>();
+  ControlRecord c;
   uint32_t result = 0;
   int rc = f->lock(a.generatorWait);
   const bool locked = rc == err::kNone;
   if (locked) {
-    rc = readControl(a, 1);
+    rc = readControl(a, 1, c).code();
     if (rc == err::kRecordNotFound) {
       const std::array<uint8_t, SettingsState::kBlockSize> zero{};
-      rc = addControl(a, 1, 1, zero);
-      if (rc == err::kNone) rc = readControl(a, 1);
+      rc = addControl(a, 1, 1, zero).code();
+      if (rc == err::kNone) rc = readControl(a, 1, c).code();
     }
     if (rc == err::kNone) {
       result = c.nextNumber;
@@ -68,8 +68,8 @@ bool takeIdCounter(Archive& a, int waitSeconds) {
   opClose(a, open_mode::kShared, {file::kControl});
   RecordFile* f = a.file(file::kControl);
   if (f->lock(waitSeconds) == err::kNone) {
-    if (readControl(a, 1) == err::kNone && a.rec<ControlRecord>().nextNumber != 0) {
-      a.idCounter = {true, a.rec<ControlRecord>().nextNumber};
+    if (ControlRecord c; readControl(a, 1, c) && c.nextNumber != 0) {
+      a.idCounter = {true, c.nextNumber};
       return true;  // the control file stays open and locked until releaseIdCounter
     }
     f->unlock();
@@ -85,8 +85,8 @@ uint32_t drawId(Archive& a) {
 bool releaseIdCounter(Archive& a) {
   if (!a.idCounter.taken) return true;
   RecordFile* f = a.file(file::kControl);
-  ControlRecord& c = a.rec<ControlRecord>();
-  int rc = readControl(a, 1);
+  ControlRecord c;
+  int rc = readControl(a, 1, c).code();
   if (rc == err::kNone) {
     c.nextNumber = std::max(c.nextNumber, a.idCounter.next);
     rc = f->put(&c);
@@ -102,74 +102,59 @@ bool releaseIdCounter(Archive& a) {
 
 namespace {
 
-// The identifier of the last (or first) record of `file` in `key` order,
-// read into the file's buffer with the struct R; 0 for an empty file.
+// The identifier of the last (or first) record of a table in `key` order;
+// 0 for an empty file.
 template <class R, class Field>
-uint32_t edgeValue(Archive& a, int key, bool first, Field R::*field) {
-  RecordFile* f = a.file(R::kFile);
-  R& rec = a.rec<R>();
-  if (f->setStart(key) != err::kNone) return 0;
-  const int rc = first ? f->next(&rec) : f->previous(&rec);
-  return rc == err::kNone ? static_cast<uint32_t>(rec.*field) : 0;
+uint32_t edgeValue(Table<R> t, int key, bool first, Field R::*field) {
+  R rec;
+  if (!t.setStart(key)) return 0;
+  const Result r = first ? t.next(rec) : t.previous(rec);
+  return r ? static_cast<uint32_t>(rec.*field) : 0;
 }
 
 // The highest identifier of one database; refreshes *msgCount.
-uint32_t highestInDatabase(Archive& a, const DatabaseInfo& db, uint32_t* msgCount) {
+uint32_t highestInDatabase(Database db, uint32_t* msgCount) {
   uint32_t top = 0;
   const auto keep = [&](uint32_t v) { top = std::max(top, v); };
-  opClose(a, open_mode::kShared, {file::kMsgText, file::kPerson, file::kCodes});
-  keep(edgeValue(a, MsgTextRecord::kIdKey, false, &MsgTextRecord::msgNumber));
-  keep(edgeValue(a, PersonRecord::kPersonKey, false, &PersonRecord::personId));
+  keep(edgeValue(db.table<MsgTextRecord>(), MsgTextRecord::kIdKey, false, &MsgTextRecord::msgNumber));
+  keep(edgeValue(db.table<PersonRecord>(), PersonRecord::kPersonKey, false, &PersonRecord::personId));
   {
     // Codes are keyed by class and name, not by identifier: read them all.
-    RecordFile* f = a.file(file::kCodes);
-    CodesRecord& rec = a.rec<CodesRecord>();
-    if (f->setStart(kPhysicalOrder) == err::kNone)
-      while (f->next(&rec) == err::kNone) keep(rec.id);
+    Table<CodesRecord> codes = db.table<CodesRecord>();
+    CodesRecord rec;
+    if (codes.setStart(kPhysicalOrder))
+      while (codes.next(rec)) keep(rec.id);
   }
-  opClose(a, open_mode::kRelease, {file::kMsgText, file::kPerson, file::kCodes});
-
-  if (db.type == dbkind::kMail) {
-    opClose(a, open_mode::kShared, {file::kMail});
-    keep(edgeValue(a, MailRecord::kIdKey, true, &MailRecord::mailId));  // the key is descending
-    *msgCount = static_cast<uint32_t>(a.file(file::kMail)->records());
-    opClose(a, open_mode::kRelease, {file::kMail});
+  if (db.kind() == dbkind::kMail) {
+    Table<MailRecord> mails = db.table<MailRecord>();
+    *msgCount = static_cast<uint32_t>(mails.count());
+    keep(edgeValue(std::move(mails), MailRecord::kIdKey, true, &MailRecord::mailId));  // the key is descending
     return top;
   }
-  opClose(a, open_mode::kShared, {file::kMsgNmbr, file::kSections, file::kThreads});
-  keep(edgeValue(a, MsgNmbrRecord::kIdKey, true, &MsgNmbrRecord::msgNumber));  // descending key
-  keep(edgeValue(a, SectionsRecord::kSysIdKey, false, &SectionsRecord::secSysId));
-  keep(edgeValue(a, ThreadsRecord::kThreadKey, false, &ThreadsRecord::threadNumber));
-  *msgCount = static_cast<uint32_t>(a.file(file::kMsgNmbr)->records());
-  opClose(a, open_mode::kRelease, {file::kMsgNmbr, file::kSections, file::kThreads});
-  if (db.type == dbkind::kNewsgroup) {
-    opClose(a, open_mode::kShared, {file::kMsgString});
-    keep(edgeValue(a, MsgStringRecord::kIdKey, false, &MsgStringRecord::msgNumber));
-    opClose(a, open_mode::kRelease, {file::kMsgString});
-  }
+  Table<MsgNmbrRecord> messages = db.table<MsgNmbrRecord>();
+  *msgCount = static_cast<uint32_t>(messages.count());
+  keep(edgeValue(std::move(messages), MsgNmbrRecord::kIdKey, true, &MsgNmbrRecord::msgNumber));  // descending key
+  keep(edgeValue(db.table<SectionsRecord>(), SectionsRecord::kSysIdKey, false, &SectionsRecord::secSysId));
+  keep(edgeValue(db.table<ThreadsRecord>(), ThreadsRecord::kThreadKey, false, &ThreadsRecord::threadNumber));
+  if (db.kind() == dbkind::kNewsgroup)
+    keep(edgeValue(db.table<MsgStringRecord>(), MsgStringRecord::kIdKey, false, &MsgStringRecord::msgNumber));
   return top;
 }
 
 // Puts back FOR:MSGCOUNT of entry `id` when it changed.
 void refreshCount(Archive& a, uint32_t id, uint32_t msgCount) {
-  ForumsRecord key;
-  key.id = id;
-  ForumsRecord& rec = a.rec<ForumsRecord>();
-  if (a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &rec) != err::kNone) return;
+  ForumsRecord rec;
+  rec.id = id;
+  if (a.file(file::kForums)->get(ForumsRecord::kForumKey, &rec, &rec) != err::kNone) return;
   if (rec.msgCount == msgCount && rec.countFlag == 0) return;
   rec.msgCount = msgCount;
   rec.countFlag = 0;
-  uppDat(a, file::kForums, RecordOp::Put, msg_mode::kShow);
+  (void)writeRecord(a, RecordOp::Put, rec, Report::Show);
 }
 
 }  // namespace
 
 uint32_t resetIdentifiers(Archive& a) {
-  // The reset opens other databases; the current one is restored at the end.
-  const std::string dirName = a.dirName, description = a.description;
-  const uint32_t forumNumber = a.forumNumber, personId = a.personId;
-  const uint8_t forumType = a.forumType;
-
   std::vector<DatabaseInfo> dbs;
   if (!listDatabases(a, &dbs)) return 0;
   opClose(a, open_mode::kShared, {file::kForums, file::kControl});
@@ -179,50 +164,47 @@ uint32_t resetIdentifiers(Archive& a) {
     top = std::max(top, db.id);
     ForumsRecord key;
     key.id = db.id;
-    if (a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &a.rec<ForumsRecord>()) == err::kNone &&
-        a.rec<ForumsRecord>().dummy == mark::kDelete) {
+    ForumsRecord entry;
+    if (a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &entry) == err::kNone &&
+        entry.dummy == mark::kDelete) {
       marked.push_back(db.id);
       continue;
     }
     // An entry without a directory of its own, or whose directory is gone,
     // has no files to look at (opening them would create them).
-    if (db.noDir || existPath(a, 1, a.fileDir + "/F" + std::to_string(db.dirNumber), {}, true) != 1) continue;
-    loadDatabaseState(a, db);
+    if (db.noDir || existPath(a, PathCheck::Check, a.fileDir + "/F" + std::to_string(db.dirNumber), {}, true) != 1) continue;
+    // Other databases are read through handles of their own: the current
+    // database stays as it is.
     uint32_t msgCount = db.msgCount;
-    top = std::max(top, highestInDatabase(a, db, &msgCount));
+    top = std::max(top, highestInDatabase(Database(a, propsOf(db)), &msgCount));
     refreshCount(a, db.id, msgCount);
   }
   for (uint32_t id : marked) {
     ForumsRecord key;
     key.id = id;
-    if (a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &a.rec<ForumsRecord>()) == err::kNone)
-      uppDat(a, file::kForums, RecordOp::Delete, msg_mode::kShow);
+    ForumsRecord entry;
+    if (a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &entry) == err::kNone)
+      (void)eraseRecord(a, file::kForums, Report::Show);
   }
 
-  opClose(a, open_mode::kShared, {file::kTasks, file::kBatch});
-  top = std::max(top, edgeValue(a, TasksRecord::kIdKey, false, &TasksRecord::id));
-  top = std::max(top, edgeValue(a, BatchRecord::kIdKey, false, &BatchRecord::id));
-  opClose(a, open_mode::kRelease, {file::kTasks, file::kBatch});
+  Database config = configFiles(a);
+  top = std::max(top, edgeValue(config.table<TasksRecord>(), TasksRecord::kIdKey, false, &TasksRecord::id));
+  top = std::max(top, edgeValue(config.table<BatchRecord>(), BatchRecord::kIdKey, false, &BatchRecord::id));
 
   const uint32_t next = std::max(top + 1, kFirstIdentifier);
   RecordFile* f = a.file(file::kControl);
   bool ok = f->lock(a.generatorWait) == err::kNone;
   if (ok) {
-    ok = readControl(a, 1) == err::kNone;
+    ControlRecord c;
+    ok = readControl(a, 1, c).ok();
     if (ok) {
-      a.rec<ControlRecord>().nextNumber = next;
-      ok = uppDat(a, file::kControl, RecordOp::Put, msg_mode::kShow);
+      c.nextNumber = next;
+      ok = writeRecord(a, RecordOp::Put, c, Report::Show).ok();
     }
     f->unlock();
   }
   opClose(a, open_mode::kRelease, {file::kForums, file::kControl});
   if (ok) ok = setGeneralSetting(a, 5, todaySerial());
-
-  a.dirName = dirName;
-  a.description = description;
-  a.forumNumber = forumNumber;
-  a.personId = personId;
-  a.forumType = forumType;
   return ok ? next : 0;
 }
 

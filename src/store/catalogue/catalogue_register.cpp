@@ -30,12 +30,10 @@ std::string upper(std::string s) {
 // The next directory number: one above the highest in the catalogue, passing
 // over numbers whose directory is already on disk (left over from a database
 // removed from the catalogue), so no new database shares old files.
-uint32_t nextDirNumber(Archive& a) {
-  RecordFile* f = a.file(file::kForums);
-  ForumsRecord& rec = a.rec<ForumsRecord>();
+uint32_t nextDirNumber(Archive& a, Table<ForumsRecord>& forums) {
+  ForumsRecord rec;
   uint32_t n = 1;
-  if (f->setStart(ForumsRecord::kDirKey) == err::kNone && f->previous(&rec) == err::kNone)
-    n = rec.dirNumber + 1;
+  if (forums.setStart(ForumsRecord::kDirKey) && forums.previous(rec)) n = rec.dirNumber + 1;
   std::error_code ec;
   while (std::filesystem::exists(a.fileDir + "/F" + std::to_string(n), ec)) ++n;
   return n;
@@ -43,16 +41,16 @@ uint32_t nextDirNumber(Archive& a) {
 
 // Adds the owner of a new Mail database to its Person file. Returns the
 // person's identifier, 0 on failure (reported).
-uint32_t addOwner(Archive& a, const std::string& name, const std::string& address, uint32_t id) {
-  PersonRecord& p = a.rec<PersonRecord>();
-  p = PersonRecord();
+uint32_t addOwner(Table<PersonRecord>& persons, const std::string& name, const std::string& address,
+                  uint32_t id) {
+  PersonRecord p;
   p.personId = id;
   p.personString = upper(name + " " + address);
   const auto blank = name.find_last_of(' ');
   p.lastName = blank == std::string::npos ? name : name.substr(blank + 1);
   p.firstName = blank == std::string::npos ? std::string() : trimmed(name.substr(0, blank));
   p.address = address;
-  return uppDat(a, file::kPerson, RecordOp::Add, msg_mode::kRollBack) ? id : 0;
+  return persons.add(p, nullptr, Report::RollBack) ? id : 0;
 }
 
 // The name as the catalogue keeps it: cut to its width, without outer blanks.
@@ -60,40 +58,31 @@ std::string catalogueName(const std::string& description) {
   return trimmed(trimmed(description).substr(0, ForumsRecord().description.width()));
 }
 
-// The current-database variables, put back when work on another database of
-// the catalogue is done.
-struct KeptDatabaseState {
-  explicit KeptDatabaseState(Archive& archive)
-      : a(archive),
-        dirName(archive.dirName),
-        description(archive.description),
-        forumNumber(archive.forumNumber),
-        personId(archive.personId),
-        forumType(archive.forumType) {}
-  KeptDatabaseState(const KeptDatabaseState&) = delete;
-  KeptDatabaseState& operator=(const KeptDatabaseState&) = delete;
-  ~KeptDatabaseState() {
-    a.dirName = dirName;
-    a.description = description;
-    a.forumNumber = forumNumber;
-    a.personId = personId;
-    a.forumType = forumType;
-  }
-
-  Archive& a;
-  std::string dirName;
-  std::string description;  // callers update it when the current database is renamed
-  uint32_t forumNumber;
-  uint32_t personId;
-  uint8_t forumType;
-};
-
 // Whether the Ref record of `db` can be written now: the entry has its own
-// directory on disk, and the Ref file is not held open for another database
-// (an open file stays bound to the directory it was opened in).
+// directory on disk.
 bool refWritable(Archive& a, const DatabaseInfo& db) {
-  if (db.id != a.forumNumber && a.slot(file::kRef).openCount > 0) return false;
-  return existPath(a, 1, a.fileDir + "/F" + std::to_string(db.dirNumber), {}, true) == 1;
+  return existPath(a, PathCheck::Check, a.fileDir + "/F" + std::to_string(db.dirNumber), {}, true) == 1;
+}
+
+// Writes the Ref record of `db` from its catalogue entry when it differs.
+Result writeRef(const Database& db, Table<ForumsRecord>& forums, Table<RefRecord>& ref, Report report) {
+  ForumsRecord entry;
+  entry.id = db.id();
+  if (Result r = forums.get(ForumsRecord::kForumKey, entry); !r) return r;
+  RefRecord wanted;
+  wanted.type = entry.type;
+  wanted.description = entry.description;
+  wanted.targetNg = entry.targetNg;
+  if (entry.type == dbkind::kMail) {
+    wanted.personId = entry.personId;
+    wanted.mailAddress = entry.mailAddress;
+    for (std::size_t i = 0; i < wanted.altAddress.size() && !entry.altAddress[i].blank(); ++i)
+      wanted.altAddress[i] = entry.altAddress[i];
+  }
+  RefRecord stored;
+  const bool exists = ref.setStart(kPhysicalOrder) && ref.next(stored);
+  if (exists && sameRecord(fileDesc<RefRecord>(), &stored, &wanted)) return Result();
+  return exists ? ref.put(wanted, nullptr, report) : ref.add(wanted, nullptr, report);
 }
 
 }  // namespace
@@ -114,25 +103,26 @@ uint32_t registerDatabase(Archive& a, const NewDatabase& db) {
   const uint32_t ownerId = withOwner ? nextNr(a) : db.personId;
   if (id == 0 || (withOwner && ownerId == 0)) return 0;
 
-  opClose(a, open_mode::kShared, {file::kForums});
+  Table<ForumsRecord> forums = configFiles(a).table<ForumsRecord>();
   DatabaseInfo info;
   info.id = id;
   info.description = name;
   info.type = type;
-  info.dirNumber = nextDirNumber(a);
+  info.dirNumber = nextDirNumber(a, forums);
   info.created = todaySerial();
   info.personId = type == dbkind::kMail ? ownerId : 0;
-  existPath(a, 3, a.fileDir + "/F" + std::to_string(info.dirNumber), {}, true);
-  loadDatabaseState(a, info);
+  existPath(a, PathCheck::Create, a.fileDir + "/F" + std::to_string(info.dirNumber), {}, true);
+  const Database handle(a, propsOf(info));
 
-  opClose(a, open_mode::kShared, {file::kRef});
-  if (withOwner) opClose(a, open_mode::kShared, {file::kPerson});
-  bool ok = withOwner ? beginTransaction(a, kTransactionWait, {file::kForums, file::kRef, file::kPerson})
-                      : beginTransaction(a, kTransactionWait, {file::kForums, file::kRef});
-  if (ok && withOwner) ok = addOwner(a, db.ownerName, trimmed(db.mailAddress), ownerId) != 0;
+  Table<RefRecord> ref = handle.table<RefRecord>();
+  Table<PersonRecord> persons;
+  if (withOwner) persons = handle.table<PersonRecord>();
+  Transaction tx = withOwner ? Transaction(a, {&forums, &ref, &persons}, kTransactionWait)
+                             : Transaction(a, {&forums, &ref}, kTransactionWait);
+  bool ok = tx.result().ok();
+  if (ok && withOwner) ok = addOwner(persons, db.ownerName, trimmed(db.mailAddress), ownerId) != 0;
   if (ok) {
-    ForumsRecord& rec = a.rec<ForumsRecord>();
-    rec = ForumsRecord();
+    ForumsRecord rec;
     rec.id = id;
     rec.description = name;
     rec.type = type;
@@ -149,53 +139,30 @@ uint32_t registerDatabase(Archive& a, const NewDatabase& db) {
       rec.wordListIndexNeedsUpdate = 1;
       rec.indexType = 1;
     }
-    ok = uppDat(a, file::kForums, RecordOp::Add, msg_mode::kRollBack) && updRef(a, msg_mode::kRollBack);
-    if (ok) ok = a.engine().commit() == err::kNone;
-    if (!ok && a.engine().inTransaction()) a.engine().rollback();
+    ok = forums.add(rec, nullptr, Report::RollBack) && writeRef(handle, forums, ref, Report::RollBack) &&
+         tx.commit();
   }
-  if (withOwner) opClose(a, open_mode::kRelease, {file::kPerson});
-  opClose(a, open_mode::kRelease, {file::kRef, file::kForums});
+  if (ok) loadDatabaseState(a, info);  // the new database becomes the current one
   return ok ? id : 0;
 }
 
-bool updRef(Archive& a, int mode) {
-  opClose(a, open_mode::kShared, {file::kForums, file::kRef});
-  ForumsRecord key;
-  key.id = a.forumNumber;
-  ForumsRecord& entry = a.rec<ForumsRecord>();
-  bool ok = a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &entry) == err::kNone;
-  if (ok) {
-    RefRecord wanted;
-    wanted.type = entry.type;
-    wanted.description = entry.description;
-    wanted.targetNg = entry.targetNg;
-    if (entry.type == dbkind::kMail) {
-      wanted.personId = entry.personId;
-      wanted.mailAddress = entry.mailAddress;
-      for (std::size_t i = 0; i < wanted.altAddress.size() && !entry.altAddress[i].blank(); ++i)
-        wanted.altAddress[i] = entry.altAddress[i];
-    }
-    RecordFile* f = a.file(file::kRef);
-    RefRecord& stored = a.rec<RefRecord>();
-    const bool exists = f->setStart(kPhysicalOrder) == err::kNone && f->next(&stored) == err::kNone;
-    if (!exists || !sameRecord(fileDesc<RefRecord>(), &stored, &wanted)) {
-      stored = wanted;
-      ok = uppDat(a, file::kRef, exists ? RecordOp::Put : RecordOp::Add, mode);
-    }
-  }
-  opClose(a, open_mode::kRelease, {file::kRef, file::kForums});
-  return ok;
+Result updRef(Archive& a, Report report) {
+  const Database db = currentDatabase(a);
+  Table<ForumsRecord> forums = configFiles(a).table<ForumsRecord>();
+  Table<RefRecord> ref = db.table<RefRecord>();
+  return writeRef(db, forums, ref, report);
 }
 
-bool updRefOf(Archive& a, uint32_t id, int mode) {
+Result updRefOf(Archive& a, uint32_t id, Report report) {
   DatabaseInfo db;
-  if (!findDatabase(a, id, &db)) return false;
-  if (db.noDir) return true;
-  if (!refWritable(a, db)) return false;
-  KeptDatabaseState kept(a);
-  if (id == kept.forumNumber) kept.description = db.description;
-  loadDatabaseState(a, db);
-  return updRef(a, mode);
+  if (!findDatabase(a, id, &db)) return Result(err::kRecordNotFound);
+  if (db.noDir) return Result();
+  if (!refWritable(a, db)) return Result(err::kPathNotFound);
+  if (id == a.forumNumber) a.description = db.description;
+  const Database handle(a, propsOf(db));
+  Table<ForumsRecord> forums = configFiles(a).table<ForumsRecord>();
+  Table<RefRecord> ref = handle.table<RefRecord>();
+  return writeRef(handle, forums, ref, report);
 }
 
 bool renameDatabase(Archive& a, uint32_t id, const std::string& newName) {
@@ -213,29 +180,72 @@ bool renameDatabase(Archive& a, uint32_t id, const std::string& newName) {
   const bool withRef = !db.noDir;
   if (withRef && !refWritable(a, db)) return false;
 
-  KeptDatabaseState kept(a);
-  loadDatabaseState(a, db);
-  opClose(a, open_mode::kShared, {file::kForums});
-  if (withRef) opClose(a, open_mode::kShared, {file::kRef});
-  bool ok = withRef ? beginTransaction(a, kTransactionWait, {file::kForums, file::kRef})
-                    : beginTransaction(a, kTransactionWait, {file::kForums});
+  const Database handle(a, propsOf(db));
+  Table<ForumsRecord> forums = configFiles(a).table<ForumsRecord>();
+  Table<RefRecord> ref;
+  if (withRef) ref = handle.table<RefRecord>();
+  Transaction tx = withRef ? Transaction(a, {&forums, &ref}, kTransactionWait)
+                           : Transaction(a, {&forums}, kTransactionWait);
+  bool ok = tx.result().ok();
   if (ok) {
-    ForumsRecord key;
-    key.id = id;
-    ForumsRecord& rec = a.rec<ForumsRecord>();
-    ok = a.file(file::kForums)->get(ForumsRecord::kForumKey, &key, &rec) == err::kNone;
+    ForumsRecord rec;
+    rec.id = id;
+    ok = forums.get(ForumsRecord::kForumKey, rec).ok();
     if (ok) {
       rec.description = name;
-      ok = uppDat(a, file::kForums, RecordOp::Put, msg_mode::kRollBack);
+      ok = forums.put(rec, nullptr, Report::RollBack).ok();
     }
-    if (ok && withRef) ok = updRef(a, msg_mode::kRollBack);
-    if (ok) ok = a.engine().commit() == err::kNone;
-    if (!ok && a.engine().inTransaction()) a.engine().rollback();
+    if (ok && withRef) ok = writeRef(handle, forums, ref, Report::RollBack).ok();
+    if (ok) ok = tx.commit().ok();
   }
-  if (withRef) opClose(a, open_mode::kRelease, {file::kRef});
-  opClose(a, open_mode::kRelease, {file::kForums});
-  if (ok && id == kept.forumNumber) kept.description = name;
+  if (ok && id == a.forumNumber) a.description = name;
   return ok;
+}
+
+namespace {
+
+// Holds the catalogue entry `id`, lets `change` edit it and writes it back.
+template <class Change>
+Result changeEntry(Archive& a, uint32_t id, Change&& change) {
+  Table<ForumsRecord> forums = configFiles(a).table<ForumsRecord>();
+  ForumsRecord rec;
+  rec.id = id;
+  if (Result r = forums.get(ForumsRecord::kForumKey, rec); !r) return r;
+  if (Result r = forums.holdForEdit(ForumsRecord::kForumKey, rec); !r) return r;
+  change(rec);
+  const Result r = forums.put(rec, nullptr, Report::Show);
+  (void)forums.release();
+  return r;
+}
+
+}  // namespace
+
+Result setAutoIndexing(Archive& a, uint32_t id, bool on) {
+  return changeEntry(a, id, [on](ForumsRecord& rec) { rec.indexType = on ? 1 : 0; });
+}
+
+Result setImportAllowed(Archive& a, uint32_t id, bool allow) {
+  return changeEntry(a, id, [allow](ForumsRecord& rec) { rec.noImport = allow ? 0 : 1; });
+}
+
+Result setMailAddresses(Archive& a, uint32_t id, const std::string& address,
+                        const std::vector<std::string>& altAddresses) {
+  DatabaseInfo db;
+  if (!findDatabase(a, id, &db)) return Result(err::kRecordNotFound);
+  const Database handle(a, propsOf(db));
+  Table<ForumsRecord> forums = configFiles(a).table<ForumsRecord>();
+  Table<RefRecord> ref = handle.table<RefRecord>();
+  ForumsRecord rec;
+  rec.id = id;
+  if (Result r = forums.get(ForumsRecord::kForumKey, rec); !r) return r;
+  Transaction tx(a, {&forums, &ref}, kTransactionWait);
+  if (!tx) return tx.result();
+  rec.mailAddress = trimmed(address);
+  for (std::size_t i = 0; i < rec.altAddress.size(); ++i)
+    rec.altAddress[i] = i < altAddresses.size() ? trimmed(altAddresses[i]) : std::string();
+  if (Result r = forums.put(rec, nullptr, Report::RollBack); !r) return r;
+  if (Result r = writeRef(handle, forums, ref, Report::RollBack); !r) return r;
+  return tx.commit();
 }
 
 }  // namespace vn::store

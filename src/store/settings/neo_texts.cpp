@@ -33,40 +33,29 @@ constexpr std::pair<int, const char*> kTexts[] = {
 }  // namespace
 
 std::string callNeo(Archive& a, int n) {
-  opClose(a, open_mode::kShared, {file::kNeo});
-  NeoRecord key;
-  key.id = static_cast<uint32_t>(n);
-  NeoRecord& rec = a.rec<NeoRecord>();
-  const int rc = a.file(file::kNeo)->get(NeoRecord::kIdKey, &key, &rec);
-  std::string text = rc == err::kNone ? rec.neoGroup.str() : std::string();
-  opClose(a, open_mode::kRelease, {file::kNeo});
-  return text;
+  Table<NeoRecord> neo = configFiles(a).table<NeoRecord>();
+  NeoRecord rec;
+  rec.id = static_cast<uint32_t>(n);
+  return neo.get(NeoRecord::kIdKey, rec) ? rec.neoGroup.str() : std::string();
 }
 
 bool ensureNeoTexts(Archive& a) {
-  opClose(a, open_mode::kShared, {file::kNeo});
-  RecordFile* f = a.file(file::kNeo);
-  NeoRecord& rec = a.rec<NeoRecord>();
-  if (f->records() >= std::size(kTexts)) {
-    opClose(a, open_mode::kRelease, {file::kNeo});
-    return true;
-  }
+  Table<NeoRecord> neo = configFiles(a).table<NeoRecord>();
+  if (neo.count() >= std::size(kTexts)) return true;
   // One transaction for all texts: one write to disk instead of one per text.
-  bool ok = beginTransaction(a, 5, {file::kNeo});
+  Transaction tx(a, {&neo});
+  bool ok = tx.result().ok();
   for (const auto& [id, text] : kTexts) {
     if (!ok) break;
-    NeoRecord key;
-    key.id = static_cast<uint32_t>(id);
-    if (f->get(NeoRecord::kIdKey, &key, &rec) == err::kNone) continue;  // texts already there are kept
+    NeoRecord rec;
+    rec.id = static_cast<uint32_t>(id);
+    if (neo.get(NeoRecord::kIdKey, rec)) continue;  // texts already there are kept
     rec = NeoRecord();
     rec.id = static_cast<uint32_t>(id);
     rec.neoGroup = text;
-    ok = uppDat(a, file::kNeo, RecordOp::Add, msg_mode::kRollBack);
+    ok = neo.add(rec, nullptr, Report::RollBack).ok();
   }
-  if (ok) ok = a.engine().commit() == err::kNone;
-  if (!ok && a.engine().inTransaction()) a.engine().rollback();
-  opClose(a, open_mode::kRelease, {file::kNeo});
-  return ok;
+  return ok && tx.commit();
 }
 
 }  // namespace vn::store

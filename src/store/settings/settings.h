@@ -81,6 +81,19 @@ std::string resolvedPath(const std::string& net, const std::string& formerRoot, 
 /// SpeedVal: 2 loads the speed levels (settings 26 to 30) and computes the
 /// tuning values; 3 returns tuning value `n` (26 to 31).
 int32_t speedVal(Archive& a, int operation, int n = 0);
+/// SpeedVal 2 by name: loads the speed levels and computes the tuning values.
+void loadSpeedValues(Archive& a);
+/// SpeedVal 3 by name: tuning value `n` (26 to 31).
+int32_t speedValue(Archive& a, int n);
+
+/// Display setting `setting` (Konfig 8) in *value, and its font name in
+/// *text for the font settings; the display block is loaded first when it is
+/// not loaded yet. False when it cannot be read.
+bool displaySetting(Archive& a, int setting, int32_t* value, std::string* text = nullptr);
+
+/// Display setting 32: show the time a long job took when it completes.
+constexpr int kShowCompletionTime = 32;
+
 /// The tuning value `n` (26..31) for speed `level` (1..7), or the value used
 /// when the setting cannot be read (level outside 1..7).
 int32_t speedTableValue(int n, int level);

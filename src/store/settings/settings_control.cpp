@@ -7,42 +7,43 @@
 
 namespace vn::store {
 
-int readControl(Archive& a, uint8_t id) {
+Result readControl(Archive& a, uint8_t id, ControlRecord& out) {
   RecordFile* f = a.file(file::kControl);
-  if (!f) return err::kNotAvailable;
+  if (!f) return Result(err::kNotAvailable);
   ControlRecord key;
   key.id = id;
-  return f->get(ControlRecord::kIdKey, &key, &a.rec<ControlRecord>());
+  return Result(f->get(ControlRecord::kIdKey, &key, &out));
 }
 
-int addControl(Archive& a, uint8_t id, uint32_t nextNumber, std::span<const uint8_t> block) {
+Result addControl(Archive& a, uint8_t id, uint32_t nextNumber, std::span<const uint8_t> block) {
   RecordFile* f = a.file(file::kControl);
-  if (!f) return err::kNotAvailable;
-  ControlRecord& c = a.rec<ControlRecord>();
-  c = ControlRecord();
+  if (!f) return Result(err::kNotAvailable);
+  ControlRecord c;
   c.id = id;
   c.nextNumber = nextNumber;
   std::copy_n(block.begin(), std::min(block.size(), c.ctlGroup.size()), c.ctlGroup.begin());
-  return f->add(&c);
+  return Result(f->add(&c));
 }
 
-bool writeControlBlock(Archive& a, uint8_t id, std::span<const uint8_t> block, int mode) {
+Result writeControlBlock(Archive& a, uint8_t id, std::span<const uint8_t> block, Report report) {
   RecordFile* f = a.file(file::kControl);
-  if (!f) return false;
-  const int rc = readControl(a, id);
-  if (rc == err::kRecordNotFound || rc == err::kNotAvailable) {
-    if (addControl(a, id, 0, block) == err::kNone) return true;
-    if (mode == msg_mode::kShow || mode == msg_mode::kRollBack)
-      a.channel().message(f->name(), uppDatText(RecordOp::Add, f->error(), f->errorText()));
-    return false;
+  if (!f) return Result(err::kNotAvailable);
+  ControlRecord c;
+  const Result read = readControl(a, id, c);
+  if (read.notFound()) {
+    const Result added = addControl(a, id, 0, block);
+    if (!added && report != Report::Silent)
+      a.channel().message(f->name(), recordErrorText(RecordOp::Add, f->error(), f->errorText()));
+    return added;
   }
-  if (rc != err::kNone || holdRec(a, file::kControl, ControlRecord::kIdKey, true) != 1) return false;
-  ControlRecord& c = a.rec<ControlRecord>();
+  if (!read) return read;
+  if (Result held = holdRecord(a, file::kControl, ControlRecord::kIdKey, true, &c); !held) return held;
   c.ctlGroup.fill(0);
   std::copy_n(block.begin(), std::min(block.size(), c.ctlGroup.size()), c.ctlGroup.begin());
-  if (!uppDat(a, file::kControl, RecordOp::Put, mode)) return false;  // mode 7 has released the hold
+  // A failed put shown with Report::Show has released the hold already.
+  if (Result put = writeRecord(a, RecordOp::Put, c, report); !put) return put;
   f->release();
-  return true;
+  return Result();
 }
 
 void invalidSetting(Archive& a, int setting) {

@@ -8,23 +8,24 @@
 #include <string>
 
 #include "store/access/archive.h"
+#include "store/access/database.h"
 #include "store/schema/records.h"
 
 namespace vn::store {
 
-/// Reads control record `id` into the file's buffer. Returns the engine
-/// code (err::kRecordNotFound when the record does not exist).
-int readControl(Archive& a, uint8_t id);
+/// Reads control record `id` into `out` (err::kRecordNotFound when the
+/// record does not exist).
+Result readControl(Archive& a, uint8_t id, ControlRecord& out);
 
 /// Adds control record `id` with `nextNumber` and `block` (the rest of the
-/// block zero). Returns the engine code.
-int addControl(Archive& a, uint8_t id, uint32_t nextNumber, std::span<const uint8_t> block);
+/// block zero).
+Result addControl(Archive& a, uint8_t id, uint32_t nextNumber, std::span<const uint8_t> block);
 
 /// Writes `block` into the stored control record `id` (its CTL:NEXTNUMBER is
 /// kept): reads the record, holds it, puts it back and releases it. A missing
-/// record is added with CTL:NEXTNUMBER 0. Reports per uppDat `mode`. True on
-/// success.
-bool writeControlBlock(Archive& a, uint8_t id, std::span<const uint8_t> block, int mode);
+/// record is added with CTL:NEXTNUMBER 0. Reports a failed write per
+/// `report`.
+Result writeControlBlock(Archive& a, uint8_t id, std::span<const uint8_t> block, Report report);
 
 /// Halts with "Internal Error - invalid xType =" and the setting number.
 [[noreturn]] void invalidSetting(Archive& a, int setting);

@@ -85,22 +85,22 @@ void applyDefaults(uint8_t* block, const std::array<NumericSetting, N>& table) {
 // all-zero block and `addedNextNumber`. Opens and releases the control file.
 bool loadBlock(Archive& a, uint8_t id, uint8_t* block, uint32_t addedNextNumber) {
   opClose(a, open_mode::kShared, {file::kControl});
-  int rc = readControl(a, id);
-  if (rc == err::kRecordNotFound) {
+  ControlRecord c;
+  Result r = readControl(a, id, c);
+  if (r.code() == err::kRecordNotFound) {
     const std::array<uint8_t, SettingsState::kBlockSize> zero{};
-    rc = addControl(a, id, addedNextNumber, zero);
-    if (rc == err::kNone) rc = readControl(a, id);
+    r = addControl(a, id, addedNextNumber, zero);
+    if (r) r = readControl(a, id, c);
   }
-  if (rc == err::kNone)
-    std::copy_n(a.rec<ControlRecord>().ctlGroup.begin(), SettingsState::kBlockSize, block);
+  if (r) std::copy_n(c.ctlGroup.begin(), SettingsState::kBlockSize, block);
   opClose(a, open_mode::kRelease, {file::kControl});
-  return rc == err::kNone;
+  return r.ok();
 }
 
 bool saveBlock(Archive& a, uint8_t id, const uint8_t* block) {
   opClose(a, open_mode::kShared, {file::kControl});
   const bool ok =
-      writeControlBlock(a, id, std::span<const uint8_t>(block, SettingsState::kBlockSize), msg_mode::kSilent);
+      writeControlBlock(a, id, std::span<const uint8_t>(block, SettingsState::kBlockSize), Report::Silent).ok();
   opClose(a, open_mode::kRelease, {file::kControl});
   if (!ok) reportSaveFailure(a);
   return ok;
@@ -115,12 +115,13 @@ bool loadGeneral(Archive& a) {
   // Identifiers start at 250,000: raise a lower generator once.
   opClose(a, open_mode::kShared, {file::kControl});
   bool ok = true;
-  if (readControl(a, 1) == err::kNone && a.rec<ControlRecord>().nextNumber < kFirstIdentifier) {
+  ControlRecord c;
+  if (readControl(a, 1, c) && c.nextNumber < kFirstIdentifier) {
     RecordFile* f = a.file(file::kControl);
-    ok = f->lock(30) == err::kNone && readControl(a, 1) == err::kNone;
-    if (ok && a.rec<ControlRecord>().nextNumber < kFirstIdentifier) {
-      a.rec<ControlRecord>().nextNumber = kFirstIdentifier;
-      ok = uppDat(a, file::kControl, RecordOp::Put, msg_mode::kShow);
+    ok = f->lock(30) == err::kNone && readControl(a, 1, c).ok();
+    if (ok && c.nextNumber < kFirstIdentifier) {
+      c.nextNumber = kFirstIdentifier;
+      ok = writeRecord(a, RecordOp::Put, c, Report::Show).ok();
     }
     f->unlock();
   }
@@ -351,6 +352,22 @@ int32_t speedTableValue(int n, int level) {
   if (n < 26 || n > 31) return 0;
   const int column = (level >= 1 && level <= 7) ? level - 1 : 7;
   return kTable[n - 26][column];
+}
+
+void loadSpeedValues(Archive& a) {
+  speedVal(a, 2);
+}
+
+int32_t speedValue(Archive& a, int n) {
+  return speedVal(a, 3, n);
+}
+
+bool displaySetting(Archive& a, int setting, int32_t* value, std::string* text) {
+  if (!a.settings.displayLoaded) {
+    int32_t ignored = 0;
+    konfig(a, konfig_op::kLoadDisplay, 0, &ignored);
+  }
+  return konfig(a, konfig_op::kGetDisplay, setting, value, text);
 }
 
 int32_t speedVal(Archive& a, int operation, int n) {

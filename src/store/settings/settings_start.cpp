@@ -27,8 +27,8 @@ bool sameIgnoringCase(const std::string& x, const std::string& y) {
 }  // namespace
 
 StartResult startArchive(Archive& a) {
-  existPath(a, 3, a.net, {}, true);
-  existPath(a, 3, a.net + "/CFG", {}, true);
+  existPath(a, PathCheck::Create, a.net, {}, true);
+  existPath(a, PathCheck::Create, a.net + "/CFG", {}, true);
   // The control file stays open through every load below.
   opClose(a, open_mode::kShared, {file::kControl});
   konfig(a, konfig_op::kLoadGeneral, 0, nullptr);
@@ -39,10 +39,10 @@ StartResult startArchive(Archive& a) {
   speedVal(a, 2);
   opClose(a, open_mode::kRelease, {file::kControl});
 
-  existPath(a, 3, a.tempDir, {}, true);
+  existPath(a, PathCheck::Create, a.tempDir, {}, true);
   StartResult result;
   if (a.fileDir == a.net)
-    existPath(a, 3, a.fileDir, {}, true);
+    existPath(a, PathCheck::Create, a.fileDir, {}, true);
   else
     result.databaseRootMissing = !isDirectory(a.fileDir);
   result.wordIndexRootMissing = a.masIdxPath != a.fileDir && !isDirectory(a.masIdxPath);
@@ -54,7 +54,7 @@ bool newPath(Archive& a, int which, const std::string& path) {
   if (path.empty() || path.front() != '/' || (which != 1 && which != 2)) return false;
   const std::string& current = which == 1 ? a.fileDir : a.masIdxPath;
   if (sameIgnoringCase(path, current) && isDirectory(path)) return true;
-  existPath(a, 3, path, {}, true);
+  existPath(a, PathCheck::Create, path, {}, true);
   if (which == 1) {
     std::string p = path;
     return autoPath(a, 2, 18, &p) && autoPath(a, 4, 18, nullptr);

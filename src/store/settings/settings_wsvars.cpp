@@ -50,18 +50,19 @@ void setIndexRoot(Archive& a) {
 bool load(Archive& a) {
   uint8_t* block = a.settings.wordIndex.data();
   opClose(a, open_mode::kShared, {file::kControl});
-  int rc = readControl(a, 10);
-  if (rc == err::kRecordNotFound) {
+  ControlRecord c;
+  Result r = readControl(a, 10, c);
+  if (r.code() == err::kRecordNotFound) {
     setDefaults(block);
-    rc = addControl(a, 10, 0, std::span<const uint8_t>(block, SettingsState::kBlockSize));
-  } else if (rc == err::kNone) {
-    std::copy_n(a.rec<ControlRecord>().ctlGroup.begin(), SettingsState::kBlockSize, block);
+    r = addControl(a, 10, 0, std::span<const uint8_t>(block, SettingsState::kBlockSize));
+  } else if (r) {
+    std::copy_n(c.ctlGroup.begin(), SettingsState::kBlockSize, block);
     // A record whose defaults were never written (option 49 blank, or the
     // first-written flag 56 unset) gets all of them.
     if (block[bytePlace(49)] == ' ' || block[bytePlace(56)] == 0) setDefaults(block);
   }
   opClose(a, open_mode::kRelease, {file::kControl});
-  if (rc != err::kNone) return false;
+  if (!r) return false;
   a.settings.wordIndexLoaded = true;
   setIndexRoot(a);
   return true;
@@ -112,8 +113,8 @@ bool wsVars(Archive& a, int operation, int option, std::string* text, uint8_t* b
     }
     case wsvars_op::kSave: {
       opClose(a, open_mode::kShared, {file::kControl});
-      const bool ok = writeControlBlock(a, 10, std::span<const uint8_t>(block, SettingsState::kBlockSize),
-                                        msg_mode::kSilent);
+      const bool ok =
+          writeControlBlock(a, 10, std::span<const uint8_t>(block, SettingsState::kBlockSize), Report::Silent).ok();
       opClose(a, open_mode::kRelease, {file::kControl});
       if (!ok) reportSaveFailure(a);
       return ok;
@@ -138,12 +139,13 @@ bool loadCharTables(Archive& a, CharTables* tables, const CharTables& defaults) 
   bool ok = true;
   for (std::size_t i = 0; i < kPieces; ++i) {
     const uint8_t id = static_cast<uint8_t>(kFirstTableRecord + i);
-    const int rc = readControl(a, id);
+    ControlRecord c;
+    const Result r = readControl(a, id, c);
     uint8_t* piece = tables->data() + i * kPiece;
-    if (rc == err::kNone) {
-      std::copy_n(a.rec<ControlRecord>().ctlGroup.begin(), pieceSize(i), piece);
-    } else if (rc == err::kRecordNotFound) {
-      if (addControl(a, id, 0, std::span<const uint8_t>(piece, pieceSize(i))) != err::kNone) ok = false;
+    if (r) {
+      std::copy_n(c.ctlGroup.begin(), pieceSize(i), piece);
+    } else if (r.code() == err::kRecordNotFound) {
+      if (!addControl(a, id, 0, std::span<const uint8_t>(piece, pieceSize(i)))) ok = false;
     } else {
       *tables = defaults;  // stored but unreadable: start again from the defaults
       break;
@@ -158,8 +160,8 @@ bool saveCharTables(Archive& a, const CharTables& tables) {
   bool ok = true;
   for (std::size_t i = 0; i < kPieces && ok; ++i) {
     ok = writeControlBlock(a, static_cast<uint8_t>(kFirstTableRecord + i),
-                           std::span<const uint8_t>(tables.data() + i * kPiece, pieceSize(i)),
-                           msg_mode::kSilent);
+                           std::span<const uint8_t>(tables.data() + i * kPiece, pieceSize(i)), Report::Silent)
+             .ok();
   }
   opClose(a, open_mode::kRelease, {file::kControl});
   if (!ok) reportSaveFailure(a);

@@ -21,8 +21,7 @@ using Block = std::array<uint8_t, ControlRecord::kBlockSize>;
 // The block of control record `id` (all zero when missing or unreadable).
 Block readBlock(Archive& a, uint8_t id) {
   Block block{};
-  if (readControl(a, id) == err::kNone) {
-    const ControlRecord& c = a.rec<ControlRecord>();
+  if (ControlRecord c; readControl(a, id, c)) {
     std::memcpy(block.data(), c.ctlGroup.data(), block.size());
   }
   return block;
@@ -54,7 +53,7 @@ bool writeEntry(Archive& a, const uint8_t* ids, int perRecord, int slot, std::si
     uint8_t* at = block.data() + static_cast<std::size_t>(slot % perRecord) * size;
     if (std::memcmp(at, in, size) == 0) return true;  // unchanged: no write
     std::memcpy(at, in, size);
-    return writeControlBlock(a, id, block, msg_mode::kSilent);
+    return writeControlBlock(a, id, block, Report::Silent).ok();
   });
 }
 
@@ -91,9 +90,9 @@ void resetWindowLayouts(Archive& a) {
   withControl(a, [&] {
     const Block zero{};
     for (uint8_t id : kPlaceRecords)
-      if (readControl(a, id) == err::kNone) writeControlBlock(a, id, zero, msg_mode::kSilent);
+      if (ControlRecord c; readControl(a, id, c)) (void)writeControlBlock(a, id, zero, Report::Silent);
     for (uint8_t id : kColumnRecords)
-      if (readControl(a, id) == err::kNone) writeControlBlock(a, id, zero, msg_mode::kSilent);
+      if (ControlRecord c; readControl(a, id, c)) (void)writeControlBlock(a, id, zero, Report::Silent);
     return true;
   });
 }
