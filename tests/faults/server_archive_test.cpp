@@ -142,17 +142,18 @@ TEST_P(ServerArchive, AClientKilledMidTransactionLeavesTheArchiveSound) {
       vn::store::startArchive(a);
       using namespace vn::store;
       DatabaseInfo db;
-      if (!findDatabaseByName(a, "My Mail", &db) || !selectDatabase(a, db.id)) ::_exit(2);
-      opClose(a, open_mode::kShared, {file::kPerson});
-      if (!beginTransaction(a, 5, {file::kPerson})) ::_exit(3);
+      if (!findDatabaseByName(a, "My Mail", &db)) ::_exit(2);
+      Database mail = openDatabase(a, db.id);
+      Table<PersonRecord> persons = mail.table<PersonRecord>();
+      Transaction tx(a, {&persons});
+      if (!tx) ::_exit(3);
       for (uint32_t i = 0; i < 200; ++i) {
-        PersonRecord& p = a.rec<PersonRecord>();
-        p = PersonRecord{};
+        PersonRecord p{};
         p.personId = 900000 + i;
         p.personString = "HALF WRITTEN " + std::to_string(i);
-        if (!uppDat(a, file::kPerson, RecordOp::Add, 0)) ::_exit(4);
+        if (!persons.add(p)) ::_exit(4);
       }
-      a.file(file::kPerson)->lock(1);  // a lock that must not outlive the process either
+      persons.file().lock(1);  // a lock that must not outlive the process either
       (void)!::write(ready[1], "x", 1);
       ::pause();
     } catch (...) {
