@@ -133,7 +133,7 @@ int Read(std::string_view format, const std::string& path) {
   c.importOptions.recordsPerStep = 50;
   c.ownerIdentity.mainAddress = "me@example.com";
   c.ownerIdentity.name = "My Mail";
-  c.addTarget("My Mail", vn::readers::DatabaseKind::Mail);
+  c.addTarget("My Mail", vn::DatabaseKind::Mail);
   c.keepMessages = false;
   auto reader = vn::readers::binary::MakeBinaryReader(c.importOptions.formatName.view());
   const double cpu0 = vn::bench::cpuSeconds();

@@ -31,7 +31,7 @@ MemoryReaderContext MakeContext() {
   c.importOptions.formatName = "Outlook Mail";
   c.ownerIdentity.mainAddress = "me@example.com";
   c.ownerIdentity.name = "My Mail";
-  c.addTarget("My Mail", DatabaseKind::Mail);
+  c.addTarget("My Mail", vn::DatabaseKind::Mail);
   return c;
 }
 

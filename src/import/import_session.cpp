@@ -29,15 +29,10 @@ std::string lowerAscii(std::string_view s) {
   return out;
 }
 
-TargetKind toTargetKind(uint8_t type) {
-  switch (type) {
-    case store::dbkind::kMail:
-      return TargetKind::Mail;
-    case store::dbkind::kNewsgroup:
-      return TargetKind::Newsgroup;
-    default:
-      return TargetKind::Forum;
-  }
+// A catalogue byte that names no kind is taken as a forum.
+DatabaseKind targetKind(uint8_t type) {
+  const DatabaseKind kind = KindOf(type);
+  return kind == DatabaseKind::None ? DatabaseKind::Forum : kind;
 }
 
 // Appends one record to a temporary file; a failure is shown like any
@@ -110,7 +105,7 @@ void ImportSession::loadTargets() {
   store::ForumsRecord rec;
   if (forums->setStart(store::ForumsRecord::kForumKey) == 0) {
     while (forums->next(&rec) == 0) {
-      rows.push_back({rec.id, rec.description.str(), rec.dirNumber, rec.noImport == 1, toTargetKind(rec.type),
+      rows.push_back({rec.id, rec.description.str(), rec.dirNumber, rec.noImport == 1, targetKind(rec.type),
                       rec.redirNow});
     }
   }
@@ -134,13 +129,13 @@ bool ImportSession::hasTarget(std::string_view upperName) const {
   return targets_.findByName(upperName) != nullptr;
 }
 
-readers::TargetInfo ImportSession::lookupOrCreate(std::string_view name, readers::DatabaseKind expected) {
-  const Resolved r = targets_.lookupOrCreate(name, expected == readers::DatabaseKind::Newsgroup,
+readers::TargetInfo ImportSession::lookupOrCreate(std::string_view name, DatabaseKind expected) {
+  const Resolved r = targets_.lookupOrCreate(name, expected == DatabaseKind::Newsgroup,
                                              [this] { return store::nextNr(a_); });
   readers::TargetInfo info;
   info.id = r.id;
   info.include = r.id != 0 && r.include;
-  info.kind = readers::DatabaseKind(uint8_t(r.kind));
+  info.kind = r.kind;
   info.sectionNumber = r.sectionNumber;
   info.sectionName = r.sectionName;
   return info;

@@ -30,10 +30,10 @@ std::string_view first(std::string_view s, std::size_t n) {
 }  // namespace
 
 MoveResult TargetMover::moveOne(store::NewHRRecord& nhr, std::string& text) {
-  if (target_.kind == TargetKind::Mail) return moveMail(nhr, text);
+  if (target_.kind == DatabaseKind::Mail) return moveMail(nhr, text);
   uint32_t secSysId = 0;
   if (!findSection(nhr, &secSysId)) return MoveResult::Failed;
-  if (target_.kind == TargetKind::Newsgroup) return moveNewsgroup(nhr, text, secSysId);
+  if (target_.kind == DatabaseKind::Newsgroup) return moveNewsgroup(nhr, text, secSysId);
   return moveForum(nhr, text, secSysId);
 }
 
@@ -47,7 +47,7 @@ bool TargetMover::findSection(const store::NewHRRecord& nhr, uint32_t* secSysId)
   }
   store::SectionsRecord rec;
   rec.description = nhr.secDescription;
-  if (target_.kind == TargetKind::Newsgroup && nhr.sectionNumber != 0) {
+  if (target_.kind == DatabaseKind::Newsgroup && nhr.sectionNumber != 0) {
     // A newsgroup is a section whose number and identifier are the group's
     // target entry identifier; a known one only gets its name updated.
     store::SectionsRecord found;

@@ -71,11 +71,11 @@ Resolved TargetList::lookupOrCreate(std::string_view name, bool newsgroup,
     e.dirNumber = nextDir_++;
     e.isNew = true;
     e.include = true;
-    e.kind = newsgroup ? TargetKind::Newsgroup : TargetKind::Forum;
+    e.kind = newsgroup ? DatabaseKind::Newsgroup : DatabaseKind::Forum;
     entries_.push_back(std::move(e));
     entry = &entries_.back();
   }
-  if (entry->kind == TargetKind::Newsgroup) {
+  if (entry->kind == DatabaseKind::Newsgroup) {
     out.sectionNumber = entry->id;
     out.sectionName = entry->name;
   }

@@ -55,12 +55,12 @@ namespace {
 
 // The files of a target of `kind` that the move uses, opened when the target
 // is opened and released when it is finished.
-void openTargetFiles(store::Archive& a, int mode, TargetKind kind) {
+void openTargetFiles(store::Archive& a, int mode, DatabaseKind kind) {
   switch (kind) {
-    case TargetKind::Mail:
+    case DatabaseKind::Mail:
       store::opClose(a, mode, {kMail, kMsgText, kPerson, kCCR, kPLINK, kSIndex, kControl});
       break;
-    case TargetKind::Newsgroup:
+    case DatabaseKind::Newsgroup:
       store::opClose(a, mode,
                      {kMsgNmbr, kMsgText, kPerson, kSections, kThreads, kPLINK, kMsgString, kControl});
       break;
@@ -79,7 +79,7 @@ bool TargetMover::createCatalogueEntry(TargetEntry& target, TargetList& list) {
   store::ForumsRecord rec;
   rec.id = target.id;
   rec.description = target.name;
-  rec.type = uint8_t(target.kind);
+  rec.type = StoredKind(target.kind);
   rec.dirNumber = target.dirNumber;
   rec.created = todaySerial();
   rec.wordListIndexNeedsUpdate = 1;
@@ -118,7 +118,7 @@ bool TargetMover::setCountFlag(uint8_t flag, bool withCount) {
     if (flag == 1) countsWereStale_ = rec.countFlag != 0;
     rec.countFlag = flag;
     if (withCount) {
-      store::RecordFile* messages = a_.file(target_.kind == TargetKind::Mail ? kMail : kMsgNmbr);
+      store::RecordFile* messages = a_.file(target_.kind == DatabaseKind::Mail ? kMail : kMsgNmbr);
       rec.msgCount = uint32_t(messages->records());
     }
     a_.rec<store::ForumsRecord>() = rec;
@@ -149,7 +149,7 @@ bool TargetMover::open(TargetEntry& target, TargetList& list, const readers::Own
   countStarted_ = ccStarted_ = false;
   if (!setCountFlag(1, false)) return false;
 
-  if (target_.kind == TargetKind::Mail) {
+  if (target_.kind == DatabaseKind::Mail) {
     if (a_.personId != 0) personById(a_.personId, &owner_);
   } else {
     store::RecordFile* sections = a_.file(kSections);
@@ -173,9 +173,9 @@ bool TargetMover::beginMove() {
   switch (pass_) {
     case 0:
       switch (target_.kind) {
-        case TargetKind::Mail:
+        case DatabaseKind::Mail:
           return beginOver({kMail, kMsgText, kPerson, kControl, kSIndex, kPLINK});
-        case TargetKind::Newsgroup:
+        case DatabaseKind::Newsgroup:
           return beginOver({kMsgNmbr, kMsgText, kPerson, kSections, kThreads, kControl, kMsgString, kPLINK});
         default:
           return beginOver({kMsgNmbr, kMsgText, kPerson, kSections, kThreads, kControl, kImportReg, kPLINK});
@@ -270,7 +270,7 @@ PassStatus TargetMover::moveStep(uint32_t quantum, uint64_t* imported, uint64_t*
 }
 
 bool TargetMover::wantsCarbonCopies() {
-  if (target_.kind != TargetKind::Mail) return false;
+  if (target_.kind != DatabaseKind::Mail) return false;
   store::RecordFile* cc = a_.file(kCCTemp);
   if (cc == nullptr || cc->records() == 0) return false;
   const int rc = cc->buildKeys();
@@ -322,9 +322,9 @@ PassStatus TargetMover::carbonCopyStep(uint32_t quantum) {
 
 std::vector<int> TargetMover::countPasses() const {
   switch (target_.kind) {
-    case TargetKind::Mail:
+    case DatabaseKind::Mail:
       return {1};
-    case TargetKind::Newsgroup:
+    case DatabaseKind::Newsgroup:
       return {1, 6};
     default:
       return {1, 6, 12};

@@ -66,11 +66,11 @@ class TestScreenshots : public QObject {
     for (const char* name : {"comp.lang.c++", "CompuServe Practice Forum"}) {
       store::NewDatabase db;
       db.description = name;
-      db.type = store::dbkind::kForum;
+      db.type = vn::DatabaseKind::Forum;
       QVERIFY(store::registerDatabase(archive, db));
     }
     store::NewDatabase mail;
-    mail.type = store::dbkind::kMail;
+    mail.type = vn::DatabaseKind::Mail;
     mail.description = "Private Mail";
     mail.ownerName = "Private Mail";
     mail.mailAddress = "me@example.org";
@@ -103,7 +103,7 @@ class TestScreenshots : public QObject {
     Session session(archive);
     QVERIFY(runStartup(archive, session, [](int, const QString&) { return std::nullopt; }).proceed);
     store::NewDatabase mail;
-    mail.type = store::dbkind::kMail;
+    mail.type = vn::DatabaseKind::Mail;
     mail.description = "Private Mail";
     mail.ownerName = "Private Mail";
     mail.mailAddress = "me@example.org";
@@ -159,7 +159,7 @@ class TestScreenshots : public QObject {
     std::vector<store::DatabaseInfo> news;
     QVERIFY(store::listDatabases(archive, &news) && news.size() == 1);
     store::NewDatabase mail;
-    mail.type = store::dbkind::kMail;
+    mail.type = vn::DatabaseKind::Mail;
     mail.description = "Handy Board list";
     mail.ownerName = "Me Myself";
     mail.mailAddress = "handyboard@media.mit.edu";

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   c.importOptions.importMail = c.importOptions.importForum = c.importOptions.importNewsgroup = true;
   c.ownerIdentity.mainAddress = "owner@invalid";
   c.ownerIdentity.name = "Owner";
-  c.addTarget("Owner", vn::readers::DatabaseKind::Mail);
+  c.addTarget("Owner", vn::DatabaseKind::Mail);
   auto reader = vn::readers::mbox::MakeMboxReader(argv[1]);
   if (!reader) {
     std::fprintf(stderr, "unknown format %s\n", argv[1]);

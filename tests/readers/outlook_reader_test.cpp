@@ -388,7 +388,7 @@ TEST(OutlookImport, PstFolderIntoAFreshArchive) {
   store::Archive archive(user, store::makeSqliteEngine, dir / "data");
   store::startArchive(archive);
   store::NewDatabase mailDb;
-  mailDb.type = store::dbkind::kMail;
+  mailDb.type = vn::DatabaseKind::Mail;
   mailDb.description = "Terry";
   mailDb.mailAddress = "someone.else@example.com";
   mailDb.ownerName = "Terry";

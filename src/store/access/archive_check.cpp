@@ -115,7 +115,7 @@ class DatabaseCheck {
       problem("its folder " + folder + " is missing");
       return;
     }
-    const bool mail = db_.type == dbkind::kMail;
+    const bool mail = db_.type == DatabaseKind::Mail;
     static constexpr int kMailFiles[] = {kMail, kMsgText, kPerson};
     static constexpr int kMessageFiles[] = {kMsgNmbr, kMsgText, kPerson, kSections, kThreads};
     for (int n : mail ? std::span<const int>(kMailFiles) : std::span<const int>(kMessageFiles)) {
@@ -154,7 +154,7 @@ class DatabaseCheck {
   }
 
   void readSectionsAndThreads() {
-    const bool news = db_.type == dbkind::kNewsgroup;
+    const bool news = db_.type == DatabaseKind::Newsgroup;
     ReadOnlyFile sections(a_, kSections);
     sections.each<SectionsRecord>([&](const SectionsRecord& s, const std::string&) {
       // A newsgroup's section carries the group's catalogue identifier.
@@ -212,7 +212,7 @@ class DatabaseCheck {
   }
 
   void checkMessages() {
-    const bool news = db_.type == dbkind::kNewsgroup;
+    const bool news = db_.type == DatabaseKind::Newsgroup;
     std::set<uint32_t> withIdString;
     if (news) {
       ReadOnlyFile strings(a_, kMsgString);
@@ -263,7 +263,7 @@ class DatabaseCheck {
       return;
     }
     Tally t;
-    tally(a_, db_.type == dbkind::kMail, &t);
+    tally(a_, db_.type == DatabaseKind::Mail, &t);
     if (entry.msgCount != t.messages)
       problem("the catalogue counts " + std::to_string(entry.msgCount) + " messages, the database holds " +
               std::to_string(t.messages));
@@ -287,7 +287,7 @@ class DatabaseCheck {
     };
     compare(threads_, t.threads, "thread");
     // A newsgroup is one section whose count is the catalogue's.
-    if (db_.type == dbkind::kForum) compare(sections_, t.sections, "section");
+    if (db_.type == DatabaseKind::Forum) compare(sections_, t.sections, "section");
   }
 
   Archive& a_;
@@ -385,7 +385,7 @@ class CountWriter {
 bool recountDatabase(Archive& a, const DatabaseInfo& db, std::string* error) {
   if (db.noDir) return true;
   loadDatabaseState(a, db);
-  const bool mail = db.type == dbkind::kMail;
+  const bool mail = db.type == DatabaseKind::Mail;
   Tally t;
   tally(a, mail, &t);
   if (mail)
@@ -410,7 +410,7 @@ bool recountDatabase(Archive& a, const DatabaseInfo& db, std::string* error) {
       const uint32_t n = byId(t.threads, r.threadNumber);
       return r.msgCount != n ? (r.msgCount = n, true) : false;
     });
-  if (ok && db.type == dbkind::kForum)  // a newsgroup's section is counted in the catalogue
+  if (ok && db.type == DatabaseKind::Forum)  // a newsgroup's section is counted in the catalogue
     ok = writer.update<SectionsRecord>([&](SectionsRecord& r) {
       const uint32_t n = byId(t.sections, r.secSysId);
       return r.msgCount != n ? (r.msgCount = n, true) : false;

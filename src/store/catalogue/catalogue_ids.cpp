@@ -129,7 +129,7 @@ uint32_t highestInDatabase(Archive& a, const DatabaseInfo& db, uint32_t* msgCoun
   }
   opClose(a, open_mode::kRelease, {file::kMsgText, file::kPerson, file::kCodes});
 
-  if (db.type == dbkind::kMail) {
+  if (db.type == DatabaseKind::Mail) {
     opClose(a, open_mode::kShared, {file::kMail});
     keep(edgeValue(a, MailRecord::kIdKey, true, &MailRecord::mailId));  // the key is descending
     *msgCount = static_cast<uint32_t>(a.file(file::kMail)->records());
@@ -142,7 +142,7 @@ uint32_t highestInDatabase(Archive& a, const DatabaseInfo& db, uint32_t* msgCoun
   keep(edgeValue(a, ThreadsRecord::kThreadKey, false, &ThreadsRecord::threadNumber));
   *msgCount = static_cast<uint32_t>(a.file(file::kMsgNmbr)->records());
   opClose(a, open_mode::kRelease, {file::kMsgNmbr, file::kSections, file::kThreads});
-  if (db.type == dbkind::kNewsgroup) {
+  if (db.type == DatabaseKind::Newsgroup) {
     opClose(a, open_mode::kShared, {file::kMsgString});
     keep(edgeValue(a, MsgStringRecord::kIdKey, false, &MsgStringRecord::msgNumber));
     opClose(a, open_mode::kRelease, {file::kMsgString});

@@ -12,7 +12,7 @@ DatabaseInfo infoOf(const ForumsRecord& r) {
   DatabaseInfo d;
   d.id = r.id;
   d.description = r.description.str();
-  d.type = r.type;
+  d.type = KindOf(r.type);
   d.dirNumber = r.dirNumber;
   d.msgCount = r.msgCount;
   d.countsStale = r.countFlag != 0;
@@ -65,9 +65,9 @@ bool findDatabaseByName(Archive& a, const std::string& description, DatabaseInfo
 void loadDatabaseState(Archive& a, const DatabaseInfo& db) {
   a.forumNumber = db.id;
   a.description = db.description;
-  a.forumType = db.type;
+  a.forumType = StoredKind(db.type);
   a.dirName = "F" + std::to_string(db.dirNumber);
-  a.personId = db.type == dbkind::kMail ? db.personId : 0;
+  a.personId = db.type == DatabaseKind::Mail ? db.personId : 0;
 }
 
 bool selectDatabase(Archive& a, uint32_t id) {

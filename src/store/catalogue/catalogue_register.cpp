@@ -100,8 +100,8 @@ bool refWritable(Archive& a, const DatabaseInfo& db) {
 
 uint32_t registerDatabase(Archive& a, const NewDatabase& db) {
   const std::string name = catalogueName(db.description);
-  const uint8_t type = db.targetNewsgroup ? dbkind::kNewsgroup : db.type;
-  if (name.empty() || type < dbkind::kForum || type > dbkind::kNewsgroup) {
+  const DatabaseKind type = db.targetNewsgroup ? DatabaseKind::Newsgroup : db.type;
+  if (name.empty() || KindOf(StoredKind(type)) == DatabaseKind::None) {
     a.channel().message("Warning!", "A database needs a name and a kind!");
     return 0;
   }
@@ -109,7 +109,7 @@ uint32_t registerDatabase(Archive& a, const NewDatabase& db) {
     a.channel().message("Warning!", "A database named " + name + " already exists!");
     return 0;
   }
-  const bool withOwner = type == dbkind::kMail && db.personId == 0 && !trimmed(db.ownerName).empty();
+  const bool withOwner = type == DatabaseKind::Mail && db.personId == 0 && !trimmed(db.ownerName).empty();
   const uint32_t id = nextNr(a);
   const uint32_t ownerId = withOwner ? nextNr(a) : db.personId;
   if (id == 0 || (withOwner && ownerId == 0)) return 0;
@@ -121,7 +121,7 @@ uint32_t registerDatabase(Archive& a, const NewDatabase& db) {
   info.type = type;
   info.dirNumber = nextDirNumber(a);
   info.created = todaySerial();
-  info.personId = type == dbkind::kMail ? ownerId : 0;
+  info.personId = type == DatabaseKind::Mail ? ownerId : 0;
   existPath(a, 3, a.fileDir + "/F" + std::to_string(info.dirNumber), {}, true);
   loadDatabaseState(a, info);
 
@@ -135,10 +135,10 @@ uint32_t registerDatabase(Archive& a, const NewDatabase& db) {
     rec = ForumsRecord();
     rec.id = id;
     rec.description = name;
-    rec.type = type;
+    rec.type = StoredKind(type);
     rec.dirNumber = info.dirNumber;
     rec.created = info.created;
-    if (type == dbkind::kMail) {
+    if (type == DatabaseKind::Mail) {
       rec.personId = static_cast<int32_t>(ownerId);
       rec.mailAddress = trimmed(db.mailAddress);
       for (std::size_t i = 0; i < std::min<std::size_t>(db.altAddresses.size(), rec.altAddress.size()); ++i)
@@ -169,7 +169,7 @@ bool updRef(Archive& a, int mode) {
     wanted.type = entry.type;
     wanted.description = entry.description;
     wanted.targetNg = entry.targetNg;
-    if (entry.type == dbkind::kMail) {
+    if (KindOf(entry.type) == DatabaseKind::Mail) {
       wanted.personId = entry.personId;
       wanted.mailAddress = entry.mailAddress;
       for (std::size_t i = 0; i < wanted.altAddress.size() && !entry.altAddress[i].blank(); ++i)
