@@ -23,7 +23,7 @@
 #include "bench_random.h"
 #include "process_usage.h"
 #include "readers/binary/binary_readers.h"
-#include "readers/mbox/memory_context.h"
+#include "support/memory_context.h"
 
 namespace {
 

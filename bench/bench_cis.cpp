@@ -18,7 +18,7 @@
 
 #include "process_usage.h"
 #include "readers/cis/cis_reader.h"
-#include "readers/mbox/memory_context.h"
+#include "support/memory_context.h"
 
 namespace {
 

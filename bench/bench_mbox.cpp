@@ -27,7 +27,7 @@
 #include "bench_random.h"
 #include "process_usage.h"
 #include "readers/mbox/mbox_readers.h"
-#include "readers/mbox/memory_context.h"
+#include "support/memory_context.h"
 
 namespace {
 

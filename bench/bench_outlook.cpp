@@ -16,7 +16,7 @@
 #include <string>
 
 #include "process_usage.h"
-#include "readers/mbox/memory_context.h"
+#include "support/memory_context.h"
 #include "readers/outlook/memory_client.h"
 #include "readers/outlook/pff_client.h"
 

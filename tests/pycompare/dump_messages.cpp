@@ -12,7 +12,7 @@
 
 #include "readers/decode/charset.h"
 #include "readers/mbox/mbox_readers.h"
-#include "readers/mbox/memory_context.h"
+#include "support/memory_context.h"
 #include "base/date_serial.h"
 
 namespace {

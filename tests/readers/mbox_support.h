@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "readers/mbox/mbox_readers.h"
-#include "readers/mbox/memory_context.h"
+#include "support/memory_context.h"
 
 namespace vn::test {
 

@@ -15,7 +15,7 @@
 #include "import/import_job.h"
 #include "import/import_process.h"
 #include "import/reader.h"
-#include "readers/mbox/memory_context.h"
+#include "support/memory_context.h"
 #include "readers/outlook/memory_client.h"
 #include "readers/outlook/outlook_reader.h"
 #include "readers/outlook/pff_client.h"
