@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "import/text_util.h"
+#include "base/text_util.h"
 #include "store/access/access.h"
 #include "store/access/archive.h"
 #include "store/catalogue/catalogue.h"
@@ -21,13 +21,6 @@ using store::file::kNewHR;
 using store::file::kTempID;
 
 namespace {
-
-std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
 
 // A catalogue byte that names no kind is taken as a forum.
 DatabaseKind targetKind(uint8_t type) {
@@ -117,9 +110,9 @@ const readers::OwnerIdentity& ImportSession::loadOwner(uint32_t databaseId) {
   owner_ = readers::OwnerIdentity{};
   store::DatabaseInfo db;
   if (!store::findDatabase(a_, databaseId, &db)) return owner_;
-  owner_.mainAddress = lowerAscii(db.mailAddress);
+  owner_.mainAddress = readers::LowerAscii(db.mailAddress);
   for (std::size_t i = 0; i < owner_.altAddresses.size(); ++i)
-    owner_.altAddresses[i] = lowerAscii(db.altAddresses[i]);
+    owner_.altAddresses[i] = readers::LowerAscii(db.altAddresses[i]);
   owner_.name = std::string_view(db.description).substr(0, std::min<std::size_t>(db.description.size(), 40));
   owner_.personId = db.personId;
   return owner_;

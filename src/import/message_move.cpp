@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "import/target_mover.h"
-#include "import/text_util.h"
+#include "base/text_util.h"
 #include "readers/decode/cis_address.h"
 #include "readers/decode/encoded_word.h"
 #include "store/access/access.h"
@@ -74,7 +74,7 @@ bool TargetMover::findSection(const store::NewHRRecord& nhr, uint32_t* secSysId)
 
 bool TargetMover::findThread(uint32_t secSysId, std::string_view heading, uint32_t* threadNumber,
                              std::string* alpha) {
-  heading = trimRight(heading);
+  heading = readers::TrimRight(heading);
   std::string cacheKey(reinterpret_cast<const char*>(&secSysId), sizeof secSysId);
   cacheKey += heading;
   if (const auto it = threads_.find(cacheKey); it != threads_.end()) {
@@ -147,7 +147,7 @@ bool TargetMover::addPers(std::string_view name, std::string_view address, Perso
       }
       p.personString = identity;
       p.address = address;
-      const readers::PersonName parsed = readers::ParseName(trimRight(name));
+      const readers::PersonName parsed = readers::ParseName(readers::TrimRight(name));
       p.lastName = parsed.last;
       p.firstName = parsed.first;
       if (!write(p, kAdd)) return false;
@@ -180,7 +180,7 @@ uint32_t TargetMover::duplicateMail(const store::MailRecord& mail, const std::st
   if (mails->setByKey(store::MailRecord::kDateKey, &key) != 0) return 0;
   while (mails->next(&m) == 0 && m.date == mail.date && m.time == mail.time) {
     if (m.fromId != mail.fromId || m.toId != mail.toId) continue;
-    if (!equalsIgnoreCase(m.subject.view(), mail.subject.view())) continue;
+    if (!readers::EqualsNoCaseAscii(m.subject.view(), mail.subject.view())) continue;
     store::MsgTextRecord tkey, t;
     tkey.msgNumber = m.mailId;
     if (a_.file(kMsgText)->get(store::MsgTextRecord::kIdKey, &tkey, &t, &textBuffer_) != 0) continue;
@@ -191,8 +191,8 @@ uint32_t TargetMover::duplicateMail(const store::MailRecord& mail, const std::st
 
 MoveResult TargetMover::moveMail(store::NewHRRecord& nhr, std::string& text) {
   auto decoded = [](std::string_view s, std::size_t width) {
-    s = trimRight(s);
-    return s.empty() ? std::string() : std::string(trimRight(readers::DecodeEncodedWord(s, width)));
+    s = readers::TrimRight(s);
+    return s.empty() ? std::string() : std::string(readers::TrimRight(readers::DecodeEncodedWord(s, width)));
   };
   std::string sender = decoded(nhr.sName.view(), 60);
   std::string receiver = decoded(nhr.rName.view(), 60);

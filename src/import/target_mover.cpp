@@ -4,7 +4,7 @@
 
 #include "import/target_mover.h"
 
-#include "import/text_util.h"
+#include "base/text_util.h"
 #include "readers/decode/owner_match.h"
 #include "store/access/access.h"
 #include "store/access/archive.h"
