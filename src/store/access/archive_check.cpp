@@ -11,6 +11,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "base/text_util.h"
 #include "store/access/access.h"
 #include "store/schema/records.h"
 
@@ -58,8 +59,7 @@ class ReadOnlyFile {
 };
 
 std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
+  std::string u = readers::UpperAscii(s);
   while (!u.empty() && u.back() == ' ') u.pop_back();
   return u;
 }

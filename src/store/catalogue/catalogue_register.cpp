@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "base/text_util.h"
 #include "store/access/access.h"
 #include "store/catalogue/catalogue.h"
 #include "base/date_serial.h"
@@ -22,10 +23,7 @@ std::string trimmed(const std::string& s) {
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string upper(std::string s) { return readers::UpperAscii(s); }
 
 // The next directory number: one above the highest in the catalogue, passing
 // over numbers whose directory is already on disk (left over from a database
