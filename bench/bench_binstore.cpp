@@ -23,7 +23,7 @@
 #include "bench_random.h"
 #include "process_usage.h"
 #include "readers/binary/binary_readers.h"
-#include "readers/mbox/memory_context.h"
+#include "support/memory_context.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ int Read(std::string_view format, const std::string& path) {
   c.importOptions.recordsPerStep = 50;
   c.ownerIdentity.mainAddress = "me@example.com";
   c.ownerIdentity.name = "My Mail";
-  c.addTarget("My Mail", vn::readers::DatabaseKind::Mail);
+  c.addTarget("My Mail", vn::DatabaseKind::Mail);
   c.keepMessages = false;
   auto reader = vn::readers::binary::MakeBinaryReader(c.importOptions.formatName.view());
   const double cpu0 = vn::bench::cpuSeconds();

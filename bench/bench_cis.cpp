@@ -18,7 +18,7 @@
 
 #include "process_usage.h"
 #include "readers/cis/cis_reader.h"
-#include "readers/mbox/memory_context.h"
+#include "support/memory_context.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ void Run(const char* format, const std::string& path, bool forum, uint32_t messa
   context.ownerIdentity.mainAddress = "owner@example.com";
   context.ownerIdentity.altAddresses[0] = "11111,222";
   context.ownerIdentity.name = "Owner";
-  context.addTarget("Owner", vn::readers::DatabaseKind::Mail);
+  context.addTarget("Owner", vn::DatabaseKind::Mail);
   auto reader = vn::readers::cis::MakeCisReader(format);
   const double start = vn::bench::cpuSeconds();
   const std::size_t calls = vn::readers::RunToEnd(*reader, context, path);

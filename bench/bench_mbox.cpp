@@ -27,7 +27,7 @@
 #include "bench_random.h"
 #include "process_usage.h"
 #include "readers/mbox/mbox_readers.h"
-#include "readers/mbox/memory_context.h"
+#include "support/memory_context.h"
 
 namespace {
 
@@ -197,7 +197,7 @@ int Read(const std::string& path, std::string_view format) {
   c.importOptions.recordsPerStep = 50;
   c.ownerIdentity.mainAddress = "me@example.com";
   c.ownerIdentity.name = "Me Myself";
-  c.addTarget("Me Myself", DatabaseKind::Mail);
+  c.addTarget("Me Myself", vn::DatabaseKind::Mail);
   auto reader = mbox::MakeMboxReader(format);
   if (!reader) {
     std::fprintf(stderr, "no mbox reader for \"%.*s\"\n", static_cast<int>(format.size()), format.data());

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "process_usage.h"
-#include "readers/mbox/memory_context.h"
+#include "support/memory_context.h"
 #include "readers/outlook/memory_client.h"
 #include "readers/outlook/pff_client.h"
 
@@ -31,7 +31,7 @@ MemoryReaderContext MakeContext() {
   c.importOptions.formatName = "Outlook Mail";
   c.ownerIdentity.mainAddress = "me@example.com";
   c.ownerIdentity.name = "My Mail";
-  c.addTarget("My Mail", DatabaseKind::Mail);
+  c.addTarget("My Mail", vn::DatabaseKind::Mail);
   return c;
 }
 

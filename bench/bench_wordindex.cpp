@@ -200,7 +200,7 @@ void measure(WordIndexFiles& files, MessageSource& source, vn::UserChannel& user
 
 int inMemory(std::size_t messages) {
   MessageGenerator gen;
-  MemoryMessageSource source(DatabaseKind::Newsgroup);
+  MemoryMessageSource source(vn::DatabaseKind::Newsgroup);
   uint64_t textBytes = 0;
   for (std::size_t m = 0; m < messages; ++m) {
     SourceMessage msg = gen.make(m, messages);
@@ -224,7 +224,7 @@ int onStore(std::size_t messages, const std::string& dir) {
   Archive a(user, makeSqliteEngine(), dir);
   startArchive(a);
   NewDatabase nd;
-  nd.type = dbkind::kNewsgroup;
+  nd.type = vn::DatabaseKind::Newsgroup;
   nd.description = "bench";
   const uint32_t id = registerDatabase(a, nd);
   DatabaseInfo db;

@@ -25,7 +25,7 @@ inline int FuzzBinaryFamily(std::span<const std::string_view> formats, const uin
   context.importOptions.compactDateOrder = data[0] & 0x80 ? 5 : 1;
   context.ownerIdentity.mainAddress = "me@example.com";
   context.ownerIdentity.name = "My Mail";
-  context.addTarget("My Mail", readers::DatabaseKind::Mail);
+  context.addTarget("My Mail", vn::DatabaseKind::Mail);
   auto reader = readers::binary::MakeBinaryReader(format);
   if (!reader) std::abort();
   readers::RunToEnd(*reader, context, path);

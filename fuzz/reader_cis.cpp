@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   context.ownerIdentity.mainAddress = "me@example.com";
   context.ownerIdentity.altAddresses[0] = "11111,222";
   context.ownerIdentity.name = "My Mail";
-  context.addTarget("My Mail", vn::readers::DatabaseKind::Mail);
+  context.addTarget("My Mail", vn::DatabaseKind::Mail);
   auto reader = vn::readers::cis::MakeCisReader(format);
   if (!reader) std::abort();
   vn::readers::RunToEnd(*reader, context, path);

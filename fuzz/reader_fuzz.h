@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "readers/mbox/mbox_readers.h"
-#include "readers/mbox/memory_context.h"
+#include "support/memory_context.h"
 
 namespace vn::fuzz {
 
@@ -46,7 +46,7 @@ inline void ReadAs(std::string_view format, const std::string& name, std::string
   context.importOptions.recordsPerStep = 7;
   context.ownerIdentity.mainAddress = "me@example.com";
   context.ownerIdentity.name = "My Mail";
-  context.addTarget("My Mail", readers::DatabaseKind::Mail);
+  context.addTarget("My Mail", vn::DatabaseKind::Mail);
   auto reader = readers::mbox::MakeMboxReader(format);
   if (!reader) std::abort();
   readers::RunToEnd(*reader, context, path);

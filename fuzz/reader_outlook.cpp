@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   context.importOptions.formatName = "Outlook Mail";
   context.ownerIdentity.mainAddress = "me@example.com";
   context.ownerIdentity.name = "My Mail";
-  context.addTarget("My Mail", readers::DatabaseKind::Mail);
+  context.addTarget("My Mail", vn::DatabaseKind::Mail);
   auto reader = readers::outlook::MakeOutlookReader();
   for (const auto& f : *folders)
     readers::RunToEnd(*reader, context, readers::outlook::SourcePath(path, f.path()));

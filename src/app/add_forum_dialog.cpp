@@ -10,7 +10,7 @@ AddForumDialog::AddForumDialog(store::Archive& archive, QWidget* parent)
 
 bool AddForumDialog::storeName(const std::string& name) {
   store::NewDatabase db;
-  db.type = store::dbkind::kForum;
+  db.type = DatabaseKind::Forum;
   db.description = name;
   db.fromImport = true;  // word list to build, automatic indexing on
   id_ = store::registerDatabase(archive_, db);

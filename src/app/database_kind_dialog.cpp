@@ -16,10 +16,10 @@ namespace vn::app {
 using store::ForumsRecord;
 namespace file = store::file;
 
-DatabaseKindDialog::DatabaseKindDialog(store::Archive& archive, uint8_t kind, uint32_t preselect,
+DatabaseKindDialog::DatabaseKindDialog(store::Archive& archive, DatabaseKind kind, uint32_t preselect,
                                        QWidget* parent)
     : QDialog(parent), archive_(archive), model_(new RecordListModel(this)), list_(new RecordListView(this)) {
-  const bool mail = kind == store::dbkind::kMail;
+  const bool mail = kind == DatabaseKind::Mail;
   setWindowTitle(mail ? " Mail Database Selection " : " Forum Database Selection ");
   store::opClose(archive_, store::open_mode::kShared, {file::kForums});
   model_->setSource(archive_.file(file::kForums), ForumsRecord::kAlphaKey, {"Name", "Directory", "Messages"},
@@ -30,7 +30,7 @@ DatabaseKindDialog::DatabaseKindDialog(store::Archive& archive, uint8_t kind, ui
                       if (column == 1) return QString("F%1").arg(r.dirNumber);
                       return r.msgCount;
                     });
-  model_->setFilter([kind](const void* r) { return static_cast<const ForumsRecord*>(r)->type == kind; });
+  model_->setFilter([kind](const void* r) { return KindOf(static_cast<const ForumsRecord*>(r)->type) == kind; });
   list_->setListModel(model_);
   list_->setColumnWidth(0, 260);
   auto* select = new QPushButton("Select", this);

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include "base/database_kind.h"
 #include "store/access/archive.h"
 
 namespace vn::app {
@@ -16,7 +17,7 @@ class DatabaseKindDialog : public QDialog {
   Q_OBJECT
  public:
   /// `kind` 1 Forum or 2 Mail; the line of `preselect` (FOR:ID) is current.
-  DatabaseKindDialog(store::Archive& archive, uint8_t kind, uint32_t preselect, QWidget* parent = nullptr);
+  DatabaseKindDialog(store::Archive& archive, DatabaseKind kind, uint32_t preselect, QWidget* parent = nullptr);
   ~DatabaseKindDialog() override;
 
   /// FOR:ID of the chosen line, 0 when none.

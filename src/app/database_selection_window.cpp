@@ -35,12 +35,12 @@ const char* const DatabaseSelectionWindow::kRenameWarning =
 namespace {
 
 QString kindName(uint8_t type) {
-  switch (type) {
-    case store::dbkind::kForum:
+  switch (KindOf(type)) {
+    case DatabaseKind::Forum:
       return "Forum";
-    case store::dbkind::kMail:
+    case DatabaseKind::Mail:
       return "Mail";
-    case store::dbkind::kNewsgroup:
+    case DatabaseKind::Newsgroup:
       return "Newsgroup";
     default:
       return {};

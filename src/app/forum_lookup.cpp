@@ -15,7 +15,7 @@ bool forumLookup(store::Archive& a, const std::string& typed, store::DatabaseInf
   if (!store::listDatabases(a, &rows)) return false;
   const store::DatabaseInfo* best = nullptr;
   for (const store::DatabaseInfo& db : rows) {
-    if (db.type != store::dbkind::kForum) continue;
+    if (db.type != DatabaseKind::Forum) continue;
     const QString name = fromRecordText(db.description);
     if (!name.startsWith(prefix, Qt::CaseInsensitive)) continue;
     if (!best || QString::compare(name, fromRecordText(best->description), Qt::CaseInsensitive) < 0)

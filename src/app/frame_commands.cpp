@@ -87,11 +87,11 @@ const Command* findCommand(int controlNumber) {
   return nullptr;
 }
 
-const PersonTexts& personTexts(int databaseKind) {
+const PersonTexts& personTexts(DatabaseKind databaseKind) {
   switch (databaseKind) {
-    case 2:
+    case DatabaseKind::Mail:
       return kPersonTexts[1];
-    case 3:
+    case DatabaseKind::Newsgroup:
       return kPersonTexts[2];
     default:
       return kPersonTexts[0];

@@ -8,6 +8,8 @@
 #include <QString>
 #include <span>
 
+#include "base/database_kind.h"
+
 namespace vn::app {
 
 /// Which windows must close before a command runs ("clearing the desk").
@@ -71,7 +73,7 @@ struct PersonTexts {
   const char* browseButtonTip;
   const char* mergeButton;
 };
-const PersonTexts& personTexts(int databaseKind);
+const PersonTexts& personTexts(DatabaseKind databaseKind);
 
 /// True for the commands that stay enabled with no active database: the
 /// import wizard, a new Forum database, preferences, the maintenance and task commands from

@@ -249,7 +249,7 @@ QWidget* ImportWizard::buildTargetPage() {
   grid->addWidget(forumDb_, 1, 1);
   auto* pickForum = new QPushButton("Select Forum database", page);
   grid->addWidget(pickForum, 1, 2);
-  connect(pickForum, &QPushButton::clicked, this, [this] { pickDatabase(store::dbkind::kForum); });
+  connect(pickForum, &QPushButton::clicked, this, [this] { pickDatabase(DatabaseKind::Forum); });
   grid->setColumnStretch(1, 1);
   auto* kinds = new QGroupBox("Messages to import", page);
   auto* kindsLayout = new QVBoxLayout(kinds);
@@ -281,13 +281,13 @@ void ImportWizard::loadDatabases() {
   mailDb_->addItem("(none)", 0u);
   forumDb_->addItem("(none)", 0u);
   for (const store::DatabaseInfo& db : rows) {
-    if (db.type == store::dbkind::kMail) mailDb_->addItem(fromRecordText(db.description), db.id);
-    if (db.type == store::dbkind::kForum) forumDb_->addItem(fromRecordText(db.description), db.id);
+    if (db.type == DatabaseKind::Mail) mailDb_->addItem(fromRecordText(db.description), db.id);
+    if (db.type == DatabaseKind::Forum) forumDb_->addItem(fromRecordText(db.description), db.id);
   }
   // The default mail database of the wizard (setting 19), else the current one.
   uint32_t mail = mailKept;
   if (mail == 0) mail = static_cast<uint32_t>(store::generalSetting(*session_.archive, 19));
-  if (mail == 0 && session_.archive->forumType == store::dbkind::kMail) mail = session_.archive->forumNumber;
+  if (mail == 0 && KindOf(session_.archive->forumType) == DatabaseKind::Mail) mail = session_.archive->forumNumber;
   setMailDatabase(mail);
   setForumDatabase(forumKept);
 }
@@ -453,11 +453,11 @@ bool ImportWizard::needsForumName() const {
   return f && f->namesNoForum;
 }
 
-bool ImportWizard::pickDatabase(uint8_t kind) {
-  QComboBox* combo = kind == store::dbkind::kMail ? mailDb_ : forumDb_;
+bool ImportWizard::pickDatabase(DatabaseKind kind) {
+  QComboBox* combo = kind == DatabaseKind::Mail ? mailDb_ : forumDb_;
   DatabaseKindDialog dialog(*session_.archive, kind, combo->currentData().toUInt(), this);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedId() == 0) return false;
-  if (kind == store::dbkind::kMail)
+  if (kind == DatabaseKind::Mail)
     setMailDatabase(dialog.selectedId());
   else
     setForumDatabase(dialog.selectedId());

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "app/thread_window.h"
+#include "base/database_kind.h"
 #include "import/import_job.h"
 #include "import/formats.h"
 #include "readers/outlook/pff_client.h"
@@ -82,7 +83,7 @@ class ImportWizard : public ThreadWindow {
   /// Opens the help page of the current step.
   void showHelp();
   /// Picks the Forum (1) or Mail (2) database from the list of that kind.
-  bool pickDatabase(uint8_t kind);
+  bool pickDatabase(DatabaseKind kind);
 
  protected:
   void numberedEvent(int number, int param) override;

@@ -88,7 +88,7 @@ bool MailDatabaseDialog::save() {
   }
   if (id_ != 0) return update();
   store::NewDatabase db;
-  db.type = store::dbkind::kMail;
+  db.type = DatabaseKind::Mail;
   db.description = toRecordText(name_->text().trimmed());
   const QString owner = owner_->text().trimmed();
   db.ownerName = owner.isEmpty() ? db.description : toRecordText(owner);

@@ -89,7 +89,7 @@ void MailDatabaseListWindow::reload() {
   model_->setSource(session_.archive->file(file::kForums), ForumsRecord::kAlphaKey,
                     {"Mail database", "Default address", "Directory", "Mails"}, formatMailDatabase);
   model_->setFilter(
-      [](const void* r) { return static_cast<const ForumsRecord*>(r)->type == store::dbkind::kMail; });
+      [](const void* r) { return KindOf(static_cast<const ForumsRecord*>(r)->type) == DatabaseKind::Mail; });
   list_->setColumnWidth(0, 220);
   list_->setColumnWidth(1, 220);
   setWindowTitle(QString(" Mail Databases [%1]").arg(model_->rowCount()));

@@ -119,8 +119,8 @@ MainWindow::MainWindow(Session* session, UserChannel* channel, QWidget* parent)
   centre_->addWidget(desk_);
   centre_->addWidget(startPage_);
   setCentralWidget(centre_);
-  connect(startPage_, &StartPage::addMailDatabase, this, [this] { addDatabase(store::dbkind::kMail); });
-  connect(startPage_, &StartPage::addForumDatabase, this, [this] { addDatabase(store::dbkind::kForum); });
+  connect(startPage_, &StartPage::addMailDatabase, this, [this] { addDatabase(DatabaseKind::Mail); });
+  connect(startPage_, &StartPage::addForumDatabase, this, [this] { addDatabase(DatabaseKind::Forum); });
   connect(startPage_, &StartPage::importMessages, this, [this] { choose(2); });
   connect(startPage_, &StartPage::openHelp, this, [this] { showHelp({}); });
   // The last window of the desk closed: the start page may be due again.
@@ -352,7 +352,7 @@ bool MainWindow::commandAvailable(const Command& c) const {
     case CommandAction::TaskList:
       return hasWindow(QString::fromLatin1(c.threadName));
     case CommandAction::BrowseMessages:
-      return hasWindow(session_->archive->forumType == kMail ? "BrowseMail" : "BrowseMsgNmbr");
+      return hasWindow(KindOf(session_->archive->forumType) == DatabaseKind::Mail ? "BrowseMail" : "BrowseMsgNmbr");
     case CommandAction::PostToBrowse:
       return browseServes(c.browseEvent);
     default:
@@ -361,7 +361,7 @@ bool MainWindow::commandAvailable(const Command& c) const {
 }
 
 void MainWindow::applyPersonTexts() {
-  const PersonTexts& t = personTexts(session_->archive->forumType);
+  const PersonTexts& t = personTexts(KindOf(session_->archive->forumType));
   personMenu_->setTitle(QString::fromLatin1(t.submenu));
   menuActions_[16]->setText(QString::fromLatin1(t.browseItem));
   menuActions_[16]->setStatusTip(QString::fromLatin1(t.browseStatus));
@@ -389,7 +389,7 @@ QString MainWindow::disabledReason(int n) const {
   const bool active = session_->archive->forumNumber != 0;
   if (!active && !enabledWithoutDatabase(n) && !(c->action == CommandAction::Submenu && n == 8))
     return QString::fromLatin1(reason::kNoDatabase);
-  if (c->action == CommandAction::ThreadTree && session_->archive->forumType == kMail)
+  if (c->action == CommandAction::ThreadTree && KindOf(session_->archive->forumType) == DatabaseKind::Mail)
     return QString::fromLatin1(reason::kThreadTreeMail);
   if ((isMessageCommand(n) || c->action == CommandAction::ThreadTree) && !browseOpen_)
     return QString::fromLatin1(reason::kNoBrowse);
@@ -443,11 +443,11 @@ void MainWindow::updateStartPage() {
   centre_->setCurrentWidget(show ? static_cast<QWidget*>(startPage_) : desk_);
 }
 
-uint32_t MainWindow::addDatabase(uint8_t kind) {
+uint32_t MainWindow::addDatabase(DatabaseKind kind) {
   store::Archive& a = *session_->archive;
   const uint32_t kept = a.forumNumber;
   uint32_t id = 0;
-  if (kind == store::dbkind::kMail) {
+  if (kind == DatabaseKind::Mail) {
     MailDatabaseDialog dialog(a, 0, this);
     if (dialog.exec() == QDialog::Accepted) id = dialog.databaseId();
   } else {
@@ -542,7 +542,7 @@ void MainWindow::replaceContext(int controlNumber) {
 }
 
 QString MainWindow::openBrowseThread() const {
-  return session_->archive->forumType == kMail ? "BrowseMail" : "BrowseMsgNmbr";
+  return KindOf(session_->archive->forumType) == DatabaseKind::Mail ? "BrowseMail" : "BrowseMsgNmbr";
 }
 
 void MainWindow::run(int controlNumber) {
@@ -570,7 +570,7 @@ void MainWindow::run(int controlNumber) {
       if (WindowRegistry::Id id = registry_->getId(openBrowseThread())) registry_->post(id, c->browseEvent);
       break;
     case CommandAction::ThreadTree:
-      if (session_->archive->forumType == kForum || session_->archive->forumType == kNewsgroup)
+      if (KindOf(session_->archive->forumType) == DatabaseKind::Forum || KindOf(session_->archive->forumType) == DatabaseKind::Newsgroup)
         if (WindowRegistry::Id id = registry_->getId("BrowseMsgNmbr")) registry_->post(id, ev::kThreadTree);
       break;
     case CommandAction::BrowseMessages:
@@ -586,7 +586,7 @@ void MainWindow::run(int controlNumber) {
       showClassifyPopup();
       break;
     case CommandAction::NewForum:
-      addDatabase(store::dbkind::kForum);
+      addDatabase(DatabaseKind::Forum);
       break;
     case CommandAction::CountMessages:  // carried out by the count window ("PurgeMess", request 2)
       startWindow(thread, c->request);

@@ -71,10 +71,10 @@ class MainWindow : public QMainWindow {
   StartPage* startPage() const { return startPage_; }
   bool startPageShown() const;
 
-  /// Adds a database of `kind` (kForum or kMail) through its dialog. On an
+  /// Adds a database of `kind` (Forum or Mail) through its dialog. On an
   /// archive without an active database the new one becomes active; else
   /// the active database stays. Returns the new FOR:ID, 0 when none was added.
-  uint32_t addDatabase(uint8_t kind);
+  uint32_t addDatabase(DatabaseKind kind);
 
   /// Places the frame as it was left (clamped to the screen) and saves its
   /// place when it closes.

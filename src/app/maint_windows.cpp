@@ -74,7 +74,7 @@ MaintWindow::MaintWindow(Session& session, WindowRegistry* registry, QObject* fr
     maint::MaintJob job = job_;
     store::DatabaseInfo db;
     store::findDatabase(*session_.archive, job_.databaseId, &db);
-    job.request = db.type == store::dbkind::kMail ? maint::MaintRequest::MarkDuplicates : maint::MaintRequest::AgeThreads;
+    job.request = db.type == DatabaseKind::Mail ? maint::MaintRequest::MarkDuplicates : maint::MaintRequest::AgeThreads;
     job.weeks = weeks_->value();
     mark_->setEnabled(false);
     weeks_->setEnabled(false);
@@ -122,9 +122,9 @@ void MaintWindow::startNext() {
   close_->setEnabled(false);
   mark_->setEnabled(false);
   weeks_->setEnabled(false);
-  mark_->setText(db.type == store::dbkind::kMail ? "Mark duplicate mails" : "Purge aged threads");
+  mark_->setText(db.type == DatabaseKind::Mail ? "Mark duplicate mails" : "Purge aged threads");
   mark_->setVisible(!closeWhenDone_);
-  weeks_->setVisible(!closeWhenDone_ && db.type != store::dbkind::kMail);
+  weeks_->setVisible(!closeWhenDone_ && db.type != DatabaseKind::Mail);
   deletedWholeDatabase_ = !count && db.status == store::mark::kDelete;
   process_ = std::make_unique<maint::MaintProcess>(*session_.archive, job_, static_cast<maint::MaintListener*>(this));
   timer_.start();

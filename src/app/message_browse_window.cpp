@@ -33,7 +33,7 @@ const MsgNmbrRecord& msg(const void* rec) {
 // Whether the current database shows sections: every Forum database, and
 // Newsgroup databases that collect redirected newsgroups.
 bool databaseShowsSections(store::Archive& a) {
-  if (a.forumType == store::dbkind::kForum) return true;
+  if (KindOf(a.forumType) == DatabaseKind::Forum) return true;
   store::DatabaseInfo db;
   return store::findDatabase(a, a.forumNumber, &db) && db.targetNewsgroup;
 }
@@ -111,7 +111,7 @@ QVariant MessageBrowseWindow::format(const void* rec, int column, int role) {
 }
 
 QString MessageBrowseWindow::titlePrefix() const {
-  return session_.archive->forumType == store::dbkind::kForum ? " Forum database: " : " Newsgroup database: ";
+  return KindOf(session_.archive->forumType) == DatabaseKind::Forum ? " Forum database: " : " Newsgroup database: ";
 }
 
 std::vector<BrowseWindow::StatusChoice> MessageBrowseWindow::statusChoices() const {

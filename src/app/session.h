@@ -13,9 +13,6 @@
 
 namespace vn::app {
 
-/// Database kinds of the catalogue (FOR:TYPE).
-enum DatabaseKind : uint8_t { kNoKind = 0, kForum = 1, kMail = 2, kNewsgroup = 3 };
-
 struct Session {
   explicit Session(store::Archive& a) : archive(&a) {}
   store::Archive* archive;
@@ -32,7 +29,7 @@ inline void clearCurrentDatabase(store::Archive& a) {
   a.forumNumber = 0;
   a.description.clear();
   a.dirName.clear();
-  a.forumType = 0;
+  a.forumType = StoredKind(DatabaseKind::None);
   a.personId = 0;
 }
 

@@ -18,6 +18,18 @@ void UpperInto(std::string_view s, std::string& out, std::size_t limit = std::st
 std::string Upper(std::string_view s);
 std::string Lower(std::string_view s);
 
+/// Copies of s with only the ASCII letters changed in case; every other byte,
+/// Windows-1252 letters included, passes unchanged. For keys that must fold
+/// exactly as the stored texts were folded when written (format names,
+/// import target names, file masks, mail addresses).
+std::string UpperAscii(std::string_view s);
+std::string LowerAscii(std::string_view s);
+/// True when a and b are equal with ASCII letters compared case-insensitively.
+bool EqualsNoCaseAscii(std::string_view a, std::string_view b);
+
+/// A count with thousands separators ("5,000,000").
+std::string WithThousands(unsigned long long n);
+
 /// True when s holds nothing but blanks (an empty text is blank).
 bool IsBlank(std::string_view s);
 /// s without leading / trailing / surrounding blanks.

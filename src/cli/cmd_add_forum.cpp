@@ -17,7 +17,7 @@ int run(const Invocation& inv) {
   Session s;
   if (!openSession(inv, true, &s)) return kFailed;
   store::NewDatabase db;
-  db.type = 1;
+  db.type = DatabaseKind::Forum;
   db.description = inv.args[0];
   const uint32_t id = store::registerDatabase(*s.archive, db);
   if (id == 0) return kFailed;

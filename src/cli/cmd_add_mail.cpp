@@ -19,7 +19,7 @@ int usage(const char* why) {
 
 int run(const Invocation& inv) {
   store::NewDatabase db;
-  db.type = 2;
+  db.type = DatabaseKind::Mail;
   for (std::size_t i = 0; i < inv.args.size(); ++i) {
     const std::string& a = inv.args[i];
     const bool hasValue = i + 1 < inv.args.size();

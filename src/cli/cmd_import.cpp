@@ -233,14 +233,14 @@ int runImport(const Invocation& inv) {
   store::Archive& archive = *session.archive;
   store::DatabaseInfo db;
   if (!args.mailDb.empty()) {
-    if (!store::findDatabaseByName(archive, args.mailDb, &db) || db.type != store::dbkind::kMail)
+    if (!store::findDatabaseByName(archive, args.mailDb, &db) || db.type != DatabaseKind::Mail)
       return bad("no Mail database named '" + args.mailDb + "'");
     job.targetMail = db.id;
   } else if (job.importMail && !args.mail) {
     job.importMail = false;  // mail only where a Mail database is named
   }
   if (!args.forumDb.empty()) {
-    if (!store::findDatabaseByName(archive, args.forumDb, &db) || db.type != store::dbkind::kForum)
+    if (!store::findDatabaseByName(archive, args.forumDb, &db) || db.type != DatabaseKind::Forum)
       return bad("no Forum database named '" + args.forumDb + "'");
     job.targetForum = db.id;
   }

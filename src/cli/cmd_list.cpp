@@ -12,13 +12,13 @@ namespace vn::cli {
 
 namespace {
 
-const char* kindName(uint8_t type) {
+const char* kindName(DatabaseKind type) {
   switch (type) {
-    case 1:
+    case DatabaseKind::Forum:
       return "forum";
-    case 2:
+    case DatabaseKind::Mail:
       return "mail";
-    case 3:
+    case DatabaseKind::Newsgroup:
       return "newsgroup";
     default:
       return "?";

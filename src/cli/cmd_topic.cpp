@@ -35,7 +35,7 @@ int usage() {
 bool messagesExist(store::Database db, const std::vector<uint32_t>& ids) {
   for (uint32_t id : ids) {
     store::Result rc;
-    if (db.kind() == store::dbkind::kMail) {
+    if (db.kind() == DatabaseKind::Mail) {
       store::MailRecord k, r;
       k.mailId = id;
       auto t = db.table<store::MailRecord>();

@@ -18,7 +18,7 @@ constexpr uint32_t kMaxId = std::numeric_limits<uint32_t>::max();
 class StoreAddressSource : public AddressSource {
  public:
   explicit StoreAddressSource(store::Database db)
-      : db_(db), mail_(db.kind() == store::dbkind::kMail), persons_(db_.table<PersonRecord>()),
+      : db_(db), mail_(db.kind() == DatabaseKind::Mail), persons_(db_.table<PersonRecord>()),
         links_(db_.table<SIndexRecord>()) {
     if (mail_)
       mails_ = db_.table<MailRecord>();

@@ -2,7 +2,7 @@
 
 #include <sys/statvfs.h>
 
-#include "import/text_util.h"
+#include "base/text_util.h"
 #include "base/user_channel.h"
 
 namespace vn::import {
@@ -24,7 +24,7 @@ std::optional<uint64_t> freeBytes(const std::string& path) {
 }
 
 std::string lowSpaceText(uint64_t free, const std::string& where, const std::string& tail, bool width13) {
-  std::string number = withThousands(free);
+  std::string number = readers::WithThousands(free);
   if (width13 && number.size() < 13) number.insert(0, 13 - number.size(), ' ');
   return "You have only " + number + " bytes free on disk  " + where + " " + tail;
 }

@@ -8,21 +8,21 @@
 #include <set>
 #include <utility>
 
-#include "import/text_util.h"
+#include "base/text_util.h"
 #include "base/wildcard.h"
 
 namespace vn::import {
 
 std::vector<std::string> splitList(std::string_view list, bool outlook, bool cutMasks) {
   std::vector<std::string> out;
-  list = trimRight(list);
+  list = readers::TrimRight(list);
   if (list.size() < 2) return out;
   const std::string_view sep = outlook ? "##" : ";";
   std::size_t start = 0;
   while (start <= list.size()) {
     std::size_t end = list.find(sep, start);
     if (end == std::string_view::npos) end = list.size();
-    std::string_view entry = trim(list.substr(start, end - start));
+    std::string_view entry = readers::Trim(list.substr(start, end - start));
     if (cutMasks && entry.size() > kMaxMaskLength) entry = entry.substr(0, kMaxMaskLength);
     if (!entry.empty()) out.emplace_back(entry);
     start = end + sep.size();
@@ -70,7 +70,7 @@ std::vector<std::string> listNames(const std::string& dir) {
   }
   ::closedir(d);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const std::string ua = upperAscii(a), ub = upperAscii(b);
+    const std::string ua = readers::UpperAscii(a), ub = readers::UpperAscii(b);
     return ua != ub ? ua < ub : a < b;
   });
   return names;

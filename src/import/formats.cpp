@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "import/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::import {
 
@@ -117,7 +117,7 @@ const Format* findFormat(uint8_t code) {
 
 const Format* findFormatByName(std::string_view name) {
   for (const Format& f : kFormats)
-    if (equalsIgnoreCase(f.name, name)) return &f;
+    if (readers::EqualsNoCaseAscii(f.name, name)) return &f;
   return nullptr;
 }
 

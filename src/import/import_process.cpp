@@ -266,7 +266,7 @@ void ImportProcess::Impl::openNextTarget() {
   TargetEntry* entry = session->targets().find(targets[nextTarget++]);
   if (entry == nullptr) return;
   readers::OwnerIdentity owner;
-  if (entry->kind == TargetKind::Mail) owner = session->loadOwner(entry->id);
+  if (entry->kind == DatabaseKind::Mail) owner = session->loadOwner(entry->id);
   if (!mover->open(*entry, session->targets(), owner)) {
     finish(ImportOutcome::Failed);
     return;

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "import/text_util.h"
+#include "base/text_util.h"
 #include "store/access/access.h"
 #include "store/access/archive.h"
 #include "store/catalogue/catalogue.h"
@@ -22,22 +22,10 @@ using store::file::kTempID;
 
 namespace {
 
-std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
-TargetKind toTargetKind(uint8_t type) {
-  switch (type) {
-    case store::dbkind::kMail:
-      return TargetKind::Mail;
-    case store::dbkind::kNewsgroup:
-      return TargetKind::Newsgroup;
-    default:
-      return TargetKind::Forum;
-  }
+// A catalogue byte that names no kind is taken as a forum.
+DatabaseKind targetKind(uint8_t type) {
+  const DatabaseKind kind = KindOf(type);
+  return kind == DatabaseKind::None ? DatabaseKind::Forum : kind;
 }
 
 // Appends one record to a temporary file; a failure is shown like any
@@ -113,7 +101,7 @@ void ImportSession::loadTargets() {
   store::ForumsRecord rec;
   if (forums->setStart(store::ForumsRecord::kForumKey) == 0) {
     while (forums->next(&rec) == 0) {
-      rows.push_back({rec.id, rec.description.str(), rec.dirNumber, rec.noImport == 1, toTargetKind(rec.type),
+      rows.push_back({rec.id, rec.description.str(), rec.dirNumber, rec.noImport == 1, targetKind(rec.type),
                       rec.redirNow});
     }
   }
@@ -125,9 +113,9 @@ const readers::OwnerIdentity& ImportSession::loadOwner(uint32_t databaseId) {
   owner_ = readers::OwnerIdentity{};
   store::DatabaseInfo db;
   if (!store::findDatabase(a_, databaseId, &db)) return owner_;
-  owner_.mainAddress = lowerAscii(db.mailAddress);
+  owner_.mainAddress = readers::LowerAscii(db.mailAddress);
   for (std::size_t i = 0; i < owner_.altAddresses.size(); ++i)
-    owner_.altAddresses[i] = lowerAscii(db.altAddresses[i]);
+    owner_.altAddresses[i] = readers::LowerAscii(db.altAddresses[i]);
   owner_.name = std::string_view(db.description).substr(0, std::min<std::size_t>(db.description.size(), 40));
   owner_.personId = db.personId;
   return owner_;
@@ -137,13 +125,13 @@ bool ImportSession::hasTarget(std::string_view upperName) const {
   return targets_.findByName(upperName) != nullptr;
 }
 
-readers::TargetInfo ImportSession::lookupOrCreate(std::string_view name, readers::DatabaseKind expected) {
-  const Resolved r = targets_.lookupOrCreate(name, expected == readers::DatabaseKind::Newsgroup,
+readers::TargetInfo ImportSession::lookupOrCreate(std::string_view name, DatabaseKind expected) {
+  const Resolved r = targets_.lookupOrCreate(name, expected == DatabaseKind::Newsgroup,
                                              [this] { return store::nextNr(a_); });
   readers::TargetInfo info;
   info.id = r.id;
   info.include = r.id != 0 && r.include;
-  info.kind = readers::DatabaseKind(uint8_t(r.kind));
+  info.kind = r.kind;
   info.sectionNumber = r.sectionNumber;
   info.sectionName = r.sectionName;
   return info;

@@ -59,7 +59,7 @@ class ImportSession : public readers::ReaderContext {
 
   // --- readers::ReaderContext ------------------------------------------------
   bool hasTarget(std::string_view upperName) const override;
-  readers::TargetInfo lookupOrCreate(std::string_view name, readers::DatabaseKind expected) override;
+  readers::TargetInfo lookupOrCreate(std::string_view name, DatabaseKind expected) override;
   uint32_t takeNext() override;
   bool writeTempId(std::string_view idString, uint32_t msgNumber) override;
   bool appendNewHR(const store::NewHRRecord& record, std::string_view text) override;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "import/target_mover.h"
-#include "import/text_util.h"
+#include "base/text_util.h"
 #include "readers/decode/cis_address.h"
 #include "readers/decode/encoded_word.h"
 #include "store/access/access.h"
@@ -30,10 +30,10 @@ std::string_view first(std::string_view s, std::size_t n) {
 }  // namespace
 
 MoveResult TargetMover::moveOne(store::NewHRRecord& nhr, std::string& text) {
-  if (target_.kind == TargetKind::Mail) return moveMail(nhr, text);
+  if (target_.kind == DatabaseKind::Mail) return moveMail(nhr, text);
   uint32_t secSysId = 0;
   if (!findSection(nhr, &secSysId)) return MoveResult::Failed;
-  if (target_.kind == TargetKind::Newsgroup) return moveNewsgroup(nhr, text, secSysId);
+  if (target_.kind == DatabaseKind::Newsgroup) return moveNewsgroup(nhr, text, secSysId);
   return moveForum(nhr, text, secSysId);
 }
 
@@ -47,7 +47,7 @@ bool TargetMover::findSection(const store::NewHRRecord& nhr, uint32_t* secSysId)
   }
   store::SectionsRecord rec;
   rec.description = nhr.secDescription;
-  if (target_.kind == TargetKind::Newsgroup && nhr.sectionNumber != 0) {
+  if (target_.kind == DatabaseKind::Newsgroup && nhr.sectionNumber != 0) {
     // A newsgroup is a section whose number and identifier are the group's
     // target entry identifier; a known one only gets its name updated.
     store::SectionsRecord found;
@@ -74,7 +74,7 @@ bool TargetMover::findSection(const store::NewHRRecord& nhr, uint32_t* secSysId)
 
 bool TargetMover::findThread(uint32_t secSysId, std::string_view heading, uint32_t* threadNumber,
                              std::string* alpha) {
-  heading = trimRight(heading);
+  heading = readers::TrimRight(heading);
   std::string cacheKey(reinterpret_cast<const char*>(&secSysId), sizeof secSysId);
   cacheKey += heading;
   if (const auto it = threads_.find(cacheKey); it != threads_.end()) {
@@ -147,7 +147,7 @@ bool TargetMover::addPers(std::string_view name, std::string_view address, Perso
       }
       p.personString = identity;
       p.address = address;
-      const readers::PersonName parsed = readers::ParseName(trimRight(name));
+      const readers::PersonName parsed = readers::ParseName(readers::TrimRight(name));
       p.lastName = parsed.last;
       p.firstName = parsed.first;
       if (!write(p, kAdd)) return false;
@@ -180,7 +180,7 @@ uint32_t TargetMover::duplicateMail(const store::MailRecord& mail, const std::st
   if (mails->setByKey(store::MailRecord::kDateKey, &key) != 0) return 0;
   while (mails->next(&m) == 0 && m.date == mail.date && m.time == mail.time) {
     if (m.fromId != mail.fromId || m.toId != mail.toId) continue;
-    if (!equalsIgnoreCase(m.subject.view(), mail.subject.view())) continue;
+    if (!readers::EqualsNoCaseAscii(m.subject.view(), mail.subject.view())) continue;
     store::MsgTextRecord tkey, t;
     tkey.msgNumber = m.mailId;
     if (a_.file(kMsgText)->get(store::MsgTextRecord::kIdKey, &tkey, &t, &textBuffer_) != 0) continue;
@@ -191,8 +191,8 @@ uint32_t TargetMover::duplicateMail(const store::MailRecord& mail, const std::st
 
 MoveResult TargetMover::moveMail(store::NewHRRecord& nhr, std::string& text) {
   auto decoded = [](std::string_view s, std::size_t width) {
-    s = trimRight(s);
-    return s.empty() ? std::string() : std::string(trimRight(readers::DecodeEncodedWord(s, width)));
+    s = readers::TrimRight(s);
+    return s.empty() ? std::string() : std::string(readers::TrimRight(readers::DecodeEncodedWord(s, width)));
   };
   std::string sender = decoded(nhr.sName.view(), 60);
   std::string receiver = decoded(nhr.rName.view(), 60);

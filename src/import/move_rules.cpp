@@ -2,13 +2,13 @@
 
 #include <array>
 
-#include "import/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::import {
 
 bool textMatch(std::string_view a, std::string_view b) {
-  a = trimRight(a);
-  b = trimRight(b);
+  a = readers::TrimRight(a);
+  b = readers::TrimRight(b);
   if (a.size() > b.size()) std::swap(a, b);
   return b.size() - a.size() < 20 && b.substr(0, a.size()) == a;
 }
@@ -19,7 +19,7 @@ int32_t cutToMinute(int32_t time) {
 }
 
 std::string personString(std::string_view name, std::string_view address) {
-  std::string s = upperAscii(std::string(trimRight(name)) + " " + std::string(address));
+  std::string s = readers::UpperAscii(std::string(readers::TrimRight(name)) + " " + std::string(address));
   if (s.size() > kPersonStringWidth) s.resize(kPersonStringWidth);
   return s;
 }

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "readers/mbox/reader_step.h"
+#include "readers/reader_step.h"
 
 namespace vn::import {
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "import/text_util.h"
+#include "base/text_util.h"
 
 namespace vn::import {
 
 namespace {
 std::string cutName(std::string_view name) {
-  name = trimRight(name);
-  if (name.size() > kTargetNameWidth) name = trimRight(name.substr(0, kTargetNameWidth));
+  name = readers::TrimRight(name);
+  if (name.size() > kTargetNameWidth) name = readers::TrimRight(name.substr(0, kTargetNameWidth));
   return std::string(name);
 }
 }  // namespace
@@ -21,7 +21,7 @@ void TargetList::load(const std::vector<CatalogueRow>& rows) {
     TargetEntry e;
     e.id = r.id;
     e.name = cutName(r.name);
-    e.upperName = upperAscii(e.name);
+    e.upperName = readers::UpperAscii(e.name);
     e.dirNumber = r.dirNumber;
     e.include = !r.noImport;
     e.kind = r.kind;
@@ -52,7 +52,7 @@ TargetEntry* TargetList::find(uint32_t id) {
 }
 
 const TargetEntry* TargetList::findByName(std::string_view name) const {
-  const std::string key = upperAscii(cutName(name));
+  const std::string key = readers::UpperAscii(cutName(name));
   for (const auto& e : entries_)
     if (e.upperName == key) return &e;
   return nullptr;
@@ -67,15 +67,15 @@ Resolved TargetList::lookupOrCreate(std::string_view name, bool newsgroup,
     e.id = newId();
     if (e.id == 0) return out;
     e.name = cutName(name);
-    e.upperName = upperAscii(e.name);
+    e.upperName = readers::UpperAscii(e.name);
     e.dirNumber = nextDir_++;
     e.isNew = true;
     e.include = true;
-    e.kind = newsgroup ? TargetKind::Newsgroup : TargetKind::Forum;
+    e.kind = newsgroup ? DatabaseKind::Newsgroup : DatabaseKind::Forum;
     entries_.push_back(std::move(e));
     entry = &entries_.back();
   }
-  if (entry->kind == TargetKind::Newsgroup) {
+  if (entry->kind == DatabaseKind::Newsgroup) {
     out.sectionNumber = entry->id;
     out.sectionName = entry->name;
   }

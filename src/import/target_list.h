@@ -13,10 +13,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vn::import {
+#include "base/database_kind.h"
 
-/// FOR:TYPE values.
-enum class TargetKind : uint8_t { None = 0, Forum = 1, Mail = 2, Newsgroup = 3 };
+namespace vn::import {
 
 constexpr std::size_t kTargetNameWidth = 100;
 
@@ -30,7 +29,7 @@ struct TargetEntry {
   uint32_t dirNumber = 0;  // FOR:DIRNUMBER
   bool isNew = false;      // not yet in the catalogue
   bool include = true;     // import into it (FOR:NOIMPORT off)
-  TargetKind kind = TargetKind::Forum;
+  DatabaseKind kind = DatabaseKind::Forum;
 };
 
 /// One catalogue entry as the target list is loaded from it.
@@ -39,7 +38,7 @@ struct CatalogueRow {
   std::string name;
   uint32_t dirNumber = 0;
   bool noImport = false;
-  TargetKind kind = TargetKind::Forum;
+  DatabaseKind kind = DatabaseKind::Forum;
   uint32_t redirNow = 0;  // FOR:REDIRNOW
 };
 
@@ -47,7 +46,7 @@ struct CatalogueRow {
 struct Resolved {
   uint32_t id = 0;  // FOR:ID of the database the message goes to, 0 when none could be had
   bool include = false;
-  TargetKind kind = TargetKind::None;
+  DatabaseKind kind = DatabaseKind::None;
   uint32_t sectionNumber = 0;  // newsgroups: the newsgroup's entry identifier
   std::string sectionName;     // newsgroups: the newsgroup's name
 };

@@ -4,7 +4,7 @@
 
 #include "import/target_mover.h"
 
-#include "import/text_util.h"
+#include "base/text_util.h"
 #include "readers/decode/owner_match.h"
 #include "store/access/access.h"
 #include "store/access/archive.h"
@@ -52,12 +52,12 @@ namespace {
 
 // The files of a target of `kind` that the move uses, opened when the target
 // is opened and released when it is finished.
-void openTargetFiles(store::Archive& a, store::OpenMode mode, TargetKind kind) {
+void openTargetFiles(store::Archive& a, store::OpenMode mode, DatabaseKind kind) {
   switch (kind) {
-    case TargetKind::Mail:
+    case DatabaseKind::Mail:
       store::opClose(a, mode, {kMail, kMsgText, kPerson, kCCR, kPLINK, kSIndex, kControl});
       break;
-    case TargetKind::Newsgroup:
+    case DatabaseKind::Newsgroup:
       store::opClose(a, mode,
                      {kMsgNmbr, kMsgText, kPerson, kSections, kThreads, kPLINK, kMsgString, kControl});
       break;
@@ -76,7 +76,7 @@ bool TargetMover::createCatalogueEntry(TargetEntry& target, TargetList& list) {
   store::ForumsRecord rec;
   rec.id = target.id;
   rec.description = target.name;
-  rec.type = uint8_t(target.kind);
+  rec.type = StoredKind(target.kind);
   rec.dirNumber = target.dirNumber;
   rec.created = todaySerial();
   rec.wordListIndexNeedsUpdate = 1;
@@ -114,7 +114,7 @@ bool TargetMover::setCountFlag(uint8_t flag, bool withCount) {
     if (flag == 1) countsWereStale_ = rec.countFlag != 0;
     rec.countFlag = flag;
     if (withCount) {
-      store::RecordFile* messages = a_.file(target_.kind == TargetKind::Mail ? kMail : kMsgNmbr);
+      store::RecordFile* messages = a_.file(target_.kind == DatabaseKind::Mail ? kMail : kMsgNmbr);
       rec.msgCount = uint32_t(messages->records());
     }
     ok = store::writeRecord(a_, RecordOp::Put, rec, Report::Show).ok();
@@ -144,7 +144,7 @@ bool TargetMover::open(TargetEntry& target, TargetList& list, const readers::Own
   countStarted_ = ccStarted_ = false;
   if (!setCountFlag(1, false)) return false;
 
-  if (target_.kind == TargetKind::Mail) {
+  if (target_.kind == DatabaseKind::Mail) {
     if (a_.personId != 0) personById(a_.personId, &owner_);
   } else {
     store::RecordFile* sections = a_.file(kSections);
@@ -170,9 +170,9 @@ bool TargetMover::beginMove() {
   switch (pass_) {
     case 0:
       switch (target_.kind) {
-        case TargetKind::Mail:
+        case DatabaseKind::Mail:
           return beginOver({kMail, kMsgText, kPerson, kControl, kSIndex, kPLINK});
-        case TargetKind::Newsgroup:
+        case DatabaseKind::Newsgroup:
           return beginOver({kMsgNmbr, kMsgText, kPerson, kSections, kThreads, kControl, kMsgString, kPLINK});
         default:
           return beginOver({kMsgNmbr, kMsgText, kPerson, kSections, kThreads, kControl, kImportReg, kPLINK});
@@ -264,7 +264,7 @@ PassStatus TargetMover::moveStep(uint32_t quantum, uint64_t* imported, uint64_t*
 }
 
 bool TargetMover::wantsCarbonCopies() {
-  if (target_.kind != TargetKind::Mail) return false;
+  if (target_.kind != DatabaseKind::Mail) return false;
   store::RecordFile* cc = a_.file(kCCTemp);
   if (cc == nullptr || cc->records() == 0) return false;
   const int rc = cc->buildKeys();
@@ -316,9 +316,9 @@ PassStatus TargetMover::carbonCopyStep(uint32_t quantum) {
 
 std::vector<int> TargetMover::countPasses() const {
   switch (target_.kind) {
-    case TargetKind::Mail:
+    case DatabaseKind::Mail:
       return {1};
-    case TargetKind::Newsgroup:
+    case DatabaseKind::Newsgroup:
       return {1, 6};
     default:
       return {1, 6, 12};

@@ -71,8 +71,8 @@ std::string maintWindowTitle(MaintRequest request, const std::string& name) {
 }
 
 std::string personCountCaption(uint8_t kind) {
-  if (kind == dbkind::kMail) return "Number of mail partners in database";
-  if (kind == dbkind::kNewsgroup) return "Number of Newsgroup participants in database";
+  if (kind == DatabaseKind::Mail) return "Number of mail partners in database";
+  if (kind == DatabaseKind::Newsgroup) return "Number of Newsgroup participants in database";
   return "Number of Forum members in database";
 }
 
@@ -118,7 +118,7 @@ struct MaintProcess::Impl {
   std::set<int> changedFiles;
   std::size_t spaceAt = 0;
 
-  bool mail() const { return db.type == dbkind::kMail; }
+  bool mail() const { return db.type == DatabaseKind::Mail; }
   int headerFile() const { return mail() ? kMail : kMsgNmbr; }
   bool deleting() const { return job.request != MaintRequest::Count && job.request != MaintRequest::MarkDuplicates; }
 

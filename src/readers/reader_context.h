@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/database_kind.h"
 #include "base/fixed_string.h"
 
 namespace vn {
@@ -32,8 +33,6 @@ class UserChannel;  // store/user_channel.h
 namespace vn::readers {
 
 /// Kind of an archive database (FOR:TYPE).
-enum class DatabaseKind : uint8_t { None = 0, Forum = 1, Mail = 2, Newsgroup = 3 };
-
 /// What the target resolver answers for a message's forum, newsgroup or
 /// folder name.
 struct TargetInfo {

@@ -97,7 +97,7 @@ int headerFile(DatabaseKind kind) {
 }
 }  // namespace
 
-DatabaseIndex::DatabaseIndex(Archive& a) : a_(a), kind_(static_cast<DatabaseKind>(a.forumType)) {
+DatabaseIndex::DatabaseIndex(Archive& a) : a_(a), kind_(KindOf(a.forumType)) {
   opClose(a_, open_mode::kShared,
           {file::kWordList, file::kMasIdx, file::kPurgeList, file::kStopWords, file::kMsgText,
            headerFile(kind_), file::kPerson});

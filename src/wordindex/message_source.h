@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace vn::wordindex {
+#include "base/database_kind.h"
 
-enum class DatabaseKind : int { Forum = 1, Mail = 2, Newsgroup = 3 };
+namespace vn::wordindex {
 
 /// One message read for indexing, the phrase check or a result line.
 struct SourceMessage {

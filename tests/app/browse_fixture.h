@@ -79,7 +79,7 @@ struct BrowseArchive {
   }
 
   /// Registers a Forum (or Newsgroup) database with the five messages.
-  uint32_t forumDatabase(uint8_t type = store::dbkind::kForum, bool targetNewsgroup = false) {
+  uint32_t forumDatabase(vn::DatabaseKind type = vn::DatabaseKind::Forum, bool targetNewsgroup = false) {
     store::NewDatabase db;
     db.type = type;
     db.description = "Test Forum";
@@ -133,7 +133,7 @@ struct BrowseArchive {
   /// Registers a Mail database with three mails.
   uint32_t mailDatabase() {
     store::NewDatabase db;
-    db.type = store::dbkind::kMail;
+    db.type = vn::DatabaseKind::Mail;
     db.description = "Private Mail";
     db.personId = 9;
     db.mailAddress = "me@example.com";

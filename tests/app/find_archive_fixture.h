@@ -43,7 +43,7 @@ struct StandInBrowse {
 };
 
 struct FindArchive {
-  explicit FindArchive(uint8_t kind = store::dbkind::kForum) {
+  explicit FindArchive(vn::DatabaseKind kind = vn::DatabaseKind::Forum) {
     using namespace store;
     startArchive(archive);
     NewDatabase nd;

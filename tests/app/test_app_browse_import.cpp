@@ -28,7 +28,7 @@ class TestBrowseImport : public QObject {
     std::vector<store::DatabaseInfo> dbs;
     QVERIFY(store::listDatabases(f.archive, &dbs));
     QCOMPARE(dbs.size(), std::size_t(1));
-    QCOMPARE(int(dbs[0].type), int(store::dbkind::kNewsgroup));
+    QCOMPARE(int(dbs[0].type), int(vn::DatabaseKind::Newsgroup));
     QVERIFY(store::selectDatabase(f.archive, dbs[0].id));
     f.frame->refresh();
 

@@ -70,7 +70,7 @@ struct Installation {
       return answer;
     });
   }
-  uint32_t add(const std::string& name, uint8_t type = store::dbkind::kForum) {
+  uint32_t add(const std::string& name, vn::DatabaseKind type = vn::DatabaseKind::Forum) {
     store::NewDatabase db;
     db.type = type;
     db.description = name;
@@ -278,7 +278,7 @@ class TestCatalogue : public QObject {
     Installation inst;
     QVERIFY(inst.start().proceed);
     inst.add("Zulu");
-    const uint32_t mail = inst.add("Mail box", store::dbkind::kMail);
+    const uint32_t mail = inst.add("Mail box", vn::DatabaseKind::Mail);
     inst.add("Alpha");
     clearCurrentDatabase(*inst.archive);
     MainWindow frame(inst.session.get(), &inst.channel);
@@ -345,7 +345,7 @@ class TestCatalogue : public QObject {
     const uint32_t id = add.databaseId();
     store::DatabaseInfo db;
     QVERIFY(store::findDatabase(*inst.archive, id, &db));
-    QCOMPARE(db.type, store::dbkind::kMail);
+    QCOMPARE(db.type, vn::DatabaseKind::Mail);
     QCOMPARE(db.mailAddress, std::string("me@example.org"));
     QCOMPARE(db.altAddresses[0], std::string("old@example.org"));
     QVERIFY(db.personId != 0);
@@ -381,7 +381,7 @@ class TestCatalogue : public QObject {
     QVERIFY(d.save());
     store::DatabaseInfo db;
     QVERIFY(store::findDatabase(*inst.archive, d.databaseId(), &db));
-    QCOMPARE(db.type, store::dbkind::kForum);
+    QCOMPARE(db.type, vn::DatabaseKind::Forum);
     QCOMPARE(db.dirNumber, 2u);
   }
 
@@ -390,13 +390,13 @@ class TestCatalogue : public QObject {
     QVERIFY(inst.start().proceed);
     inst.add("Beta Forum");
     const uint32_t alpha = inst.add("Alpha Forum");
-    const uint32_t mail = inst.add("Mail", store::dbkind::kMail);
-    DatabaseKindDialog forums(*inst.archive, store::dbkind::kForum, alpha);
+    const uint32_t mail = inst.add("Mail", vn::DatabaseKind::Mail);
+    DatabaseKindDialog forums(*inst.archive, vn::DatabaseKind::Forum, alpha);
     QCOMPARE(forums.windowTitle(), QString(" Forum Database Selection "));
     QCOMPARE(forums.model()->rowCount(), 2);
     QCOMPARE(forums.model()->data(forums.model()->index(0, 0)).toString(), QString("Alpha Forum"));
     QCOMPARE(forums.selectedId(), alpha);
-    DatabaseKindDialog mails(*inst.archive, store::dbkind::kMail, 0);
+    DatabaseKindDialog mails(*inst.archive, vn::DatabaseKind::Mail, 0);
     QCOMPARE(mails.model()->rowCount(), 1);
     QCOMPARE(mails.selectedId(), mail);
   }
@@ -406,7 +406,7 @@ class TestCatalogue : public QObject {
     QVERIFY(inst.start().proceed);
     inst.add("apricot");
     const uint32_t apple = inst.add("Apple Users");
-    inst.add("Ap mail", store::dbkind::kMail);
+    inst.add("Ap mail", vn::DatabaseKind::Mail);
     inst.add("Banana");
     store::DatabaseInfo found;
     QVERIFY(forumLookup(*inst.archive, "AP", &found));

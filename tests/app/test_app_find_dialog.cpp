@@ -152,7 +152,7 @@ class TestFindDialog : public QObject {
   }
 
   void mailSubjectHit() {
-    vn::test::FindArchive f(store::dbkind::kMail);
+    vn::test::FindArchive f(vn::DatabaseKind::Mail);
     f.addMail(260001, vn::dateSerial(1, 3, 2002), "Lunch on Friday", "see you");
     browse::MailContext ctx;
     ctx.view = browse::MailView::Date;

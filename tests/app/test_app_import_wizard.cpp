@@ -46,7 +46,7 @@ struct Fixture {
   }
   uint32_t addMail(const std::string& name, const std::string& address) {
     store::NewDatabase db;
-    db.type = store::dbkind::kMail;
+    db.type = vn::DatabaseKind::Mail;
     db.description = name;
     db.ownerName = name;
     db.mailAddress = address;

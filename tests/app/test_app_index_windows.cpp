@@ -44,7 +44,7 @@ struct IndexArchive {
       qFatal("start-up failed");
     for (const char* name : {"First mail", "Second mail"}) {
       store::NewDatabase mail;
-      mail.type = store::dbkind::kMail;
+      mail.type = vn::DatabaseKind::Mail;
       mail.description = name;
       mail.ownerName = "Me";
       mail.mailAddress = "me@example.org";

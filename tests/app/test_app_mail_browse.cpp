@@ -140,7 +140,7 @@ class TestMailBrowse : public QObject {
   void emptyMailboxShowsNothingAndChangesNothing() {
     BrowseArchive f;
     store::NewDatabase db;
-    db.type = store::dbkind::kMail;
+    db.type = vn::DatabaseKind::Mail;
     db.description = "Empty";
     db.personId = 9;
     QVERIFY(store::registerDatabase(f.archive, db));

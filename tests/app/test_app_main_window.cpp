@@ -33,7 +33,7 @@ void makeMailActive(Session& s) {
   s.archive->forumNumber = 250001;
   s.archive->description = "Private Mail      ";
   s.archive->dirName = "F1";
-  s.archive->forumType = kMail;
+  s.archive->forumType = vn::StoredKind(vn::DatabaseKind::Mail);
 }
 
 }  // namespace
@@ -147,7 +147,7 @@ class TestMainWindow : public QObject {
     // Mail database has no thread tree.
     check({{30, reason::kNotYet}, {57, reason::kNotYet}, {24, nullptr}, {28, reason::kNotYet}, {27, nullptr},
            {29, nullptr}, {32, nullptr}, {33, reason::kThreadTreeMail}, {23, nullptr}});
-    fa.session.archive->forumType = kNewsgroup;
+    fa.session.archive->forumType = vn::StoredKind(vn::DatabaseKind::Newsgroup);
     frame.refresh();
     check({{33, nullptr}});
     // The standard keys of the desktop.

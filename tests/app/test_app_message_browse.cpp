@@ -134,7 +134,7 @@ class TestMessageBrowse : public QObject {
     QFETCH(int, type);
     QFETCH(bool, target);
     BrowseArchive f;
-    f.forumDatabase(uint8_t(type), target);
+    f.forumDatabase(vn::KindOf(uint8_t(type)), target);
     MessageBrowseWindow* w = openBrowse(f);
     QVERIFY(w);
     QFETCH(QString, title);

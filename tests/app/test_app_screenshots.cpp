@@ -70,11 +70,11 @@ class TestScreenshots : public QObject {
     for (const char* name : {"comp.lang.c++", "CompuServe Practice Forum"}) {
       store::NewDatabase db;
       db.description = name;
-      db.type = store::dbkind::kForum;
+      db.type = vn::DatabaseKind::Forum;
       QVERIFY(store::registerDatabase(archive, db));
     }
     store::NewDatabase mail;
-    mail.type = store::dbkind::kMail;
+    mail.type = vn::DatabaseKind::Mail;
     mail.description = "Private Mail";
     mail.ownerName = "Private Mail";
     mail.mailAddress = "me@example.org";
@@ -107,7 +107,7 @@ class TestScreenshots : public QObject {
     Session session(archive);
     QVERIFY(runStartup(archive, session, [](int, const QString&) { return std::nullopt; }).proceed);
     store::NewDatabase mail;
-    mail.type = store::dbkind::kMail;
+    mail.type = vn::DatabaseKind::Mail;
     mail.description = "Private Mail";
     mail.ownerName = "Private Mail";
     mail.mailAddress = "me@example.org";
@@ -163,7 +163,7 @@ class TestScreenshots : public QObject {
     std::vector<store::DatabaseInfo> news;
     QVERIFY(store::listDatabases(archive, &news) && news.size() == 1);
     store::NewDatabase mail;
-    mail.type = store::dbkind::kMail;
+    mail.type = vn::DatabaseKind::Mail;
     mail.description = "Handy Board list";
     mail.ownerName = "Me Myself";
     mail.mailAddress = "handyboard@media.mit.edu";
@@ -281,7 +281,7 @@ class TestScreenshots : public QObject {
   void topicFormAndAddressExport() {
     vn::test::RecordingChannel channel;
     store::Archive archive(channel, store::EngineFactory{}, tmp_ / "topics");
-    archive.forumType = store::dbkind::kMail;
+    archive.forumType = vn::DatabaseKind::Mail;
     archive.description = "Handy Board list";
     archive.tempDir = "/home/ann/.local/share/varnolt/TEMP";  // shown only; nothing is written
     Session session(archive);

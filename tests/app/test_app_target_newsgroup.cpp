@@ -72,7 +72,7 @@ class TestTargetNewsgroup : public QObject {
     const uint32_t id = add.databaseId();
     store::DatabaseInfo db;
     QVERIFY(store::findDatabase(*inst.archive, id, &db));
-    QCOMPARE(db.type, store::dbkind::kNewsgroup);
+    QCOMPARE(db.type, vn::DatabaseKind::Newsgroup);
     QCOMPARE(refName(*inst.archive, id), std::string("All Linux Groups"));
 
     TargetNewsgroupDialog update(*inst.archive, id);

@@ -76,7 +76,7 @@ class TestWordSearch : public QObject {
     QVERIFY(runStartup(archive, session, [](int, const QString&) { return std::nullopt; }).proceed);
     session.dateFormat = 10;
     store::NewDatabase mail;
-    mail.type = store::dbkind::kMail;
+    mail.type = vn::DatabaseKind::Mail;
     mail.description = "Good mail";
     mail.ownerName = "Me";
     mail.mailAddress = "me@example.org";

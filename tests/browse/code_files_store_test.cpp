@@ -30,7 +30,7 @@ struct StoreCodeFilesTest : ::testing::Test {
   void SetUp() override {
     store::startArchive(archive);
     store::NewDatabase nd;
-    nd.type = store::dbkind::kForum;
+    nd.type = vn::DatabaseKind::Forum;
     nd.description = "Garden club";
     const uint32_t id = store::registerDatabase(archive, nd);
     ASSERT_NE(id, 0u) << user.dump();

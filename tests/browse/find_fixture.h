@@ -19,7 +19,7 @@
 namespace vn::browse::test {
 
 struct FindFixture {
-  explicit FindFixture(uint8_t kind = store::dbkind::kForum)
+  explicit FindFixture(vn::DatabaseKind kind = vn::DatabaseKind::Forum)
       : archive(user, store::makeSqliteEngine, dir.path()) {
     using namespace store;
     startArchive(archive);

@@ -167,7 +167,7 @@ TEST_F(FindRunTest, SearchResultSetInItsOwnOrder) {
 }
 
 TEST(FindRunMail, SearchesSubjectAndTextOfMail) {
-  test::FindFixture f(store::dbkind::kMail);
+  test::FindFixture f(vn::DatabaseKind::Mail);
   const std::string text = "Meet me at noon";
   f.addMail(260001, 70001, "Lunch on Friday", 1, &text);
   const store::MailRecord newest = f.addMail(260002, 70002, "Report", 2);

@@ -22,7 +22,7 @@ TEST(StoreAddressSourceTest, ReadsPersonsRangesAndLinksOfAForum) {
   store::Archive archive(user, store::makeSqliteEngine, dir.path());
   store::startArchive(archive);
   store::NewDatabase nd;
-  nd.type = store::dbkind::kForum;
+  nd.type = vn::DatabaseKind::Forum;
   nd.description = "Forum";
   const uint32_t id = store::registerDatabase(archive, nd);
   ASSERT_NE(id, 0u) << user.dump();

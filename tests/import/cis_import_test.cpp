@@ -50,7 +50,7 @@ class CisImport : public ::testing::Test {
   // A Mail database whose owner also writes from the CompuServe number 11111,222.
   uint32_t addMailWithAltAddress(const std::string& name) {
     store::NewDatabase db;
-    db.type = store::dbkind::kMail;
+    db.type = vn::DatabaseKind::Mail;
     db.description = name;
     db.mailAddress = "owner@example.com";
     db.altAddresses = {"11111,222"};
@@ -98,7 +98,7 @@ TEST_P(CisForumImport, FilesMessagesWithSectionsThreadsAndPersons) {
   EXPECT_EQ(r.imported, c.rows.size()) << fx.user.dump();
   EXPECT_EQ(r.skipped, c.skipped);
   const std::string db = c.database;
-  ASSERT_EQ(fx.catalogue(db).type, store::dbkind::kForum);
+  ASSERT_EQ(vn::KindOf(fx.catalogue(db).type), vn::DatabaseKind::Forum);
   const auto messages = fx.messages(db);
   ASSERT_EQ(messages.size(), c.rows.size());
   const auto sections = fx.sections(db);

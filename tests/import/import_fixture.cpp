@@ -34,7 +34,7 @@ void ImportFixture::closeArchive() {
 
 uint32_t ImportFixture::addMailDatabase(const std::string& name) {
   store::NewDatabase db;
-  db.type = store::dbkind::kMail;
+  db.type = vn::DatabaseKind::Mail;
   db.description = name;
   db.mailAddress = "owner@example.com";
   db.ownerName = "Archive Owner";
@@ -43,7 +43,7 @@ uint32_t ImportFixture::addMailDatabase(const std::string& name) {
 
 uint32_t ImportFixture::addForumDatabase(const std::string& name, bool noImport) {
   store::NewDatabase db;
-  db.type = store::dbkind::kForum;
+  db.type = vn::DatabaseKind::Forum;
   db.description = name;
   const uint32_t id = store::registerDatabase(*archive_, db);
   if (noImport) {

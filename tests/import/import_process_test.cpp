@@ -229,7 +229,7 @@ TEST_F(ImportProcessTest, CountsPerPersonThreadSectionAndDatabaseOverSeveralTarg
   EXPECT_EQ(fx.catalogue("IBMPRO").msgCount, 3u);
   EXPECT_EQ(fx.catalogue("OTHERFORUM").msgCount, 1u);
   const store::ForumsRecord created = fx.catalogue("OTHERFORUM");
-  EXPECT_EQ(created.type, store::dbkind::kForum);
+  EXPECT_EQ(vn::KindOf(created.type), vn::DatabaseKind::Forum);
   EXPECT_EQ(created.created, todaySerial());
   EXPECT_EQ(created.wordListIndexNeedsUpdate, 1);
   EXPECT_EQ(created.indexType, 1);
@@ -242,7 +242,7 @@ TEST_F(ImportProcessTest, CountsPerPersonThreadSectionAndDatabaseOverSeveralTarg
   ASSERT_EQ(a.file(store::file::kRef)->setStart(store::kPhysicalOrder), 0);
   ASSERT_EQ(a.file(store::file::kRef)->next(&ref), 0);
   EXPECT_EQ(ref.description, "OTHERFORUM");
-  EXPECT_EQ(ref.type, store::dbkind::kForum);
+  EXPECT_EQ(vn::KindOf(ref.type), vn::DatabaseKind::Forum);
   store::opClose(a, store::open_mode::kRelease, {store::file::kRef});
   EXPECT_EQ(fx.persons("OTHERFORUM").size(), 2u);  // persons belong to their database
 }

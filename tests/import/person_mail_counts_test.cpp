@@ -21,7 +21,7 @@ class PersonMailCountsTest : public ::testing::Test {
   PersonMailCountsTest() : a(user, store::makeSqliteEngine, dir.path()) {
     store::startArchive(a);
     store::NewDatabase db;
-    db.type = store::dbkind::kMail;
+    db.type = vn::DatabaseKind::Mail;
     db.description = "Mail";
     db.mailAddress = "owner@example.com";
     EXPECT_NE(store::registerDatabase(a, db), 0u);

@@ -32,9 +32,9 @@ class TableReader : public readers::ReaderStep {
       ctx.countSkipped();
       return;
     }
-    const auto expected = m.kind == Kind::News   ? readers::DatabaseKind::Newsgroup
-                          : m.kind == Kind::Mail ? readers::DatabaseKind::Mail
-                                                 : readers::DatabaseKind::Forum;
+    const auto expected = m.kind == Kind::News   ? vn::DatabaseKind::Newsgroup
+                          : m.kind == Kind::Mail ? vn::DatabaseKind::Mail
+                                                 : vn::DatabaseKind::Forum;
     const readers::TargetInfo target = ctx.lookupOrCreate(m.target, expected);
     if (!target.include || target.kind != expected) {
       ctx.countSkipped();

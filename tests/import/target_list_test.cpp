@@ -8,11 +8,11 @@ namespace {
 
 TEST(TargetList, LoadsCatalogueWithRedirectsAndDirectoryCounter) {
   TargetList list;
-  list.load({{10, "comp.lang.c", 3, false, TargetKind::Newsgroup, 12},
-             {11, "Closed", 7, true, TargetKind::Forum, 0},
-             {12, "All C groups", 5, false, TargetKind::Newsgroup, 0},
-             {13, "chain", 2, false, TargetKind::Newsgroup, 10},   // target is redirected itself
-             {14, "loop", 4, false, TargetKind::Newsgroup, 99}});  // target does not exist
+  list.load({{10, "comp.lang.c", 3, false, DatabaseKind::Newsgroup, 12},
+             {11, "Closed", 7, true, DatabaseKind::Forum, 0},
+             {12, "All C groups", 5, false, DatabaseKind::Newsgroup, 0},
+             {13, "chain", 2, false, DatabaseKind::Newsgroup, 10},   // target is redirected itself
+             {14, "loop", 4, false, DatabaseKind::Newsgroup, 99}});  // target does not exist
   EXPECT_EQ(list.nextDirNumber(), 8u);
   EXPECT_EQ(list.find(10)->redirectId, 12u);
   EXPECT_EQ(list.find(13)->redirectId, 0u);
@@ -22,7 +22,7 @@ TEST(TargetList, LoadsCatalogueWithRedirectsAndDirectoryCounter) {
   auto noId = [] { return uint32_t(0); };
   Resolved r = list.lookupOrCreate("COMP.LANG.C  ", true, noId);
   EXPECT_EQ(r.id, 12u);  // redirected into the target database
-  EXPECT_EQ(r.kind, TargetKind::Newsgroup);
+  EXPECT_EQ(r.kind, DatabaseKind::Newsgroup);
   EXPECT_EQ(r.sectionNumber, 10u);  // but filed as its own section
   EXPECT_EQ(r.sectionName, "comp.lang.c");
   r = list.lookupOrCreate("closed", false, noId);
@@ -32,7 +32,7 @@ TEST(TargetList, LoadsCatalogueWithRedirectsAndDirectoryCounter) {
 
 TEST(TargetList, NewNamesMakeOneEntryEachAndPruneKeepsReceivers) {
   TargetList list;
-  list.load({{10, "Existing", 1, false, TargetKind::Forum, 0}});
+  list.load({{10, "Existing", 1, false, DatabaseKind::Forum, 0}});
   uint32_t next = 500;
   auto newId = [&] { return next++; };
   const Resolved a = list.lookupOrCreate("alt.test", true, newId);
@@ -44,7 +44,7 @@ TEST(TargetList, NewNamesMakeOneEntryEachAndPruneKeepsReceivers) {
   EXPECT_EQ(list.find(500)->dirNumber, 2u);
   EXPECT_EQ(a.sectionNumber, 500u);
   const Resolved f = list.lookupOrCreate("NEWFORUM", false, newId);
-  EXPECT_EQ(f.kind, TargetKind::Forum);
+  EXPECT_EQ(f.kind, DatabaseKind::Forum);
   EXPECT_EQ(f.sectionNumber, 0u);
   EXPECT_EQ(list.find(501)->dirNumber, 3u);
   EXPECT_EQ(list.lookupOrCreate("nobody", false, [] { return uint32_t(0); }).id, 0u);

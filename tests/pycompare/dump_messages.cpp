@@ -12,7 +12,7 @@
 
 #include "readers/decode/charset.h"
 #include "readers/mbox/mbox_readers.h"
-#include "readers/mbox/memory_context.h"
+#include "support/memory_context.h"
 #include "base/date_serial.h"
 
 namespace {
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   c.importOptions.importMail = c.importOptions.importForum = c.importOptions.importNewsgroup = true;
   c.ownerIdentity.mainAddress = "owner@invalid";
   c.ownerIdentity.name = "Owner";
-  c.addTarget("Owner", vn::readers::DatabaseKind::Mail);
+  c.addTarget("Owner", vn::DatabaseKind::Mail);
   auto reader = vn::readers::mbox::MakeMboxReader(argv[1]);
   if (!reader) {
     std::fprintf(stderr, "unknown format %s\n", argv[1]);

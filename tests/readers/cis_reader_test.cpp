@@ -10,7 +10,7 @@
 
 #include "readers/cis/capture_lines.h"
 #include "readers/cis/cis_header.h"
-#include "readers/mbox/memory_context.h"
+#include "support/memory_context.h"
 #include "base/date_serial.h"
 #include "support/temp_dir.h"
 

@@ -62,7 +62,7 @@ TEST(MboxImport, UnixNewsFileIntoAFreshArchive) {
   store::Archive archive(user, store::makeSqliteEngine, dir / "data");
   store::startArchive(archive);
   store::NewDatabase mailDb;
-  mailDb.type = store::dbkind::kMail;
+  mailDb.type = vn::DatabaseKind::Mail;
   mailDb.description = "My Mail";
   mailDb.mailAddress = "me@example.com";
   mailDb.ownerName = "Me Myself";
@@ -85,7 +85,7 @@ TEST(MboxImport, UnixNewsFileIntoAFreshArchive) {
 
   store::DatabaseInfo group;
   ASSERT_TRUE(store::findDatabaseByName(archive, "comp.lang.c", &group)) << user.dump();
-  EXPECT_EQ(group.type, store::dbkind::kNewsgroup);
+  EXPECT_EQ(group.type, vn::DatabaseKind::Newsgroup);
   auto articles = All<store::MsgNmbrRecord>(archive, group.id, store::MsgNmbrRecord::kIdKey);
   ASSERT_EQ(articles.size(), 2u);
   std::sort(articles.begin(), articles.end(), [](auto& x, auto& y) { return x.msgNumber < y.msgNumber; });

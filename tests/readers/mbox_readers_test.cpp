@@ -14,7 +14,7 @@
 namespace vn::test {
 namespace {
 
-using readers::DatabaseKind;
+using vn::DatabaseKind;
 using readers::MemoryReaderContext;
 using Message = MemoryReaderContext::Message;
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "readers/mbox/mbox_readers.h"
-#include "readers/mbox/memory_context.h"
+#include "support/memory_context.h"
 
 namespace vn::test {
 
@@ -23,7 +23,7 @@ inline void SetUpMboxContext(readers::MemoryReaderContext& c, std::string_view f
   c.importOptions.recordsPerStep = 2;
   c.ownerIdentity.mainAddress = "me@example.com";
   c.ownerIdentity.name = "My Mail";
-  c.addTarget("My Mail", readers::DatabaseKind::Mail);
+  c.addTarget("My Mail", vn::DatabaseKind::Mail);
 }
 
 /// Calls the reader of the context's format until it finishes the file;

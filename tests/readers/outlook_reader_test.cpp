@@ -15,7 +15,7 @@
 #include "import/import_job.h"
 #include "import/import_process.h"
 #include "import/reader.h"
-#include "readers/mbox/memory_context.h"
+#include "support/memory_context.h"
 #include "readers/outlook/memory_client.h"
 #include "readers/outlook/outlook_reader.h"
 #include "readers/outlook/pff_client.h"
@@ -388,7 +388,7 @@ TEST(OutlookImport, PstFolderIntoAFreshArchive) {
   store::Archive archive(user, store::makeSqliteEngine, dir / "data");
   store::startArchive(archive);
   store::NewDatabase mailDb;
-  mailDb.type = store::dbkind::kMail;
+  mailDb.type = vn::DatabaseKind::Mail;
   mailDb.description = "Terry";
   mailDb.mailAddress = "someone.else@example.com";
   mailDb.ownerName = "Terry";

@@ -124,7 +124,7 @@ TEST_F(ArchiveTest, ResetFindsTheHighestIdentifierOfEveryDatabase) {
   put(a, thr);
 
   NewDatabase mail;
-  mail.type = dbkind::kMail;
+  mail.type = vn::DatabaseKind::Mail;
   mail.description = "My mail";
   mail.mailAddress = "me@example.org";
   ASSERT_NE(registerDatabase(a, mail), 0u) << channel.dump();

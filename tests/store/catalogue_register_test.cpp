@@ -33,11 +33,11 @@ TEST_F(ArchiveTest, RegisteredForumGetsIdDirectoryAndRef) {
   EXPECT_EQ(a.forumNumber, id);
   EXPECT_EQ(a.dirName, "F1");
   EXPECT_EQ(a.description, "Photography Forum");
-  EXPECT_EQ(a.forumType, dbkind::kForum);
+  EXPECT_EQ(vn::KindOf(a.forumType), vn::DatabaseKind::Forum);
   EXPECT_TRUE(fs::is_directory(a.fileDir + "/F1"));
 
   const RefRecord ref = readRef(a);
-  EXPECT_EQ(ref.type, dbkind::kForum);
+  EXPECT_EQ(vn::KindOf(ref.type), vn::DatabaseKind::Forum);
   EXPECT_EQ(ref.description, "Photography Forum");
 
   DatabaseInfo info;
@@ -56,7 +56,7 @@ TEST_F(ArchiveTest, RegisteredForumGetsIdDirectoryAndRef) {
   // The next database takes the next directory, passing over one left on disk.
   fs::create_directories(a.fileDir + "/F2");
   db.description = "News";
-  db.type = dbkind::kNewsgroup;
+  db.type = vn::DatabaseKind::Newsgroup;
   ASSERT_NE(registerDatabase(a, db), 0u);
   EXPECT_EQ(a.dirName, "F3");
 }
@@ -78,7 +78,7 @@ TEST_F(ArchiveTest, RegisteringAKnownNameOrNoNameFails) {
 
 TEST_F(ArchiveTest, MailDatabaseKeepsOwnerAndAddresses) {
   NewDatabase db;
-  db.type = dbkind::kMail;
+  db.type = vn::DatabaseKind::Mail;
   db.description = "Home mail";
   db.mailAddress = "ann@example.org";
   db.altAddresses = {"ann@work.example", "", "late@example.org"};
@@ -95,7 +95,7 @@ TEST_F(ArchiveTest, MailDatabaseKeepsOwnerAndAddresses) {
   EXPECT_EQ(info.personId, a.personId);
 
   const RefRecord ref = readRef(a);
-  EXPECT_EQ(ref.type, dbkind::kMail);
+  EXPECT_EQ(vn::KindOf(ref.type), vn::DatabaseKind::Mail);
   EXPECT_EQ(static_cast<uint32_t>(ref.personId), a.personId);
   EXPECT_EQ(ref.mailAddress, "ann@example.org");
   EXPECT_EQ(ref.altAddress[0], "ann@work.example");
@@ -135,7 +135,7 @@ TEST_F(ArchiveTest, RefIsRewrittenOnlyWhenItChanges) {
 
 TEST_F(ArchiveTest, SelectingADatabaseSetsTheCurrentState) {
   NewDatabase mail;
-  mail.type = dbkind::kMail;
+  mail.type = vn::DatabaseKind::Mail;
   mail.description = "Mailbox";
   mail.personId = 4711;
   const uint32_t mailId = registerDatabase(a, mail);
@@ -145,7 +145,7 @@ TEST_F(ArchiveTest, SelectingADatabaseSetsTheCurrentState) {
   ASSERT_TRUE(selectDatabase(a, mailId));
   EXPECT_EQ(a.forumNumber, mailId);
   EXPECT_EQ(a.description, "Mailbox");
-  EXPECT_EQ(a.forumType, dbkind::kMail);
+  EXPECT_EQ(vn::KindOf(a.forumType), vn::DatabaseKind::Mail);
   EXPECT_EQ(a.dirName, "F1");
   EXPECT_EQ(a.personId, 4711u);
   EXPECT_FALSE(selectDatabase(a, 1));

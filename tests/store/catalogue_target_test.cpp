@@ -41,20 +41,20 @@ TEST_F(ArchiveTest, TargetNewsgroupIsANewsgroupWithTargetFlagAndRef) {
   const uint32_t id = add(a, " Redirected News ", true);
   ASSERT_NE(id, 0u) << channel.dump();
   const ForumsRecord rec = entryOf(a, id);
-  EXPECT_EQ(rec.type, dbkind::kNewsgroup);
+  EXPECT_EQ(vn::KindOf(rec.type), vn::DatabaseKind::Newsgroup);
   EXPECT_EQ(rec.targetNg, 1);
   EXPECT_EQ(rec.wordListIndexNeedsUpdate, 1);
   EXPECT_EQ(rec.indexType, 1);
-  EXPECT_EQ(a.forumType, dbkind::kNewsgroup);
+  EXPECT_EQ(vn::KindOf(a.forumType), vn::DatabaseKind::Newsgroup);
 
   const RefRecord ref = refOf(a, id);
-  EXPECT_EQ(ref.type, dbkind::kNewsgroup);
+  EXPECT_EQ(vn::KindOf(ref.type), vn::DatabaseKind::Newsgroup);
   EXPECT_EQ(ref.targetNg, 1);
   EXPECT_EQ(ref.description, "Redirected News");
 
   // A plain newsgroup is no target.
   NewDatabase plain;
-  plain.type = dbkind::kNewsgroup;
+  plain.type = vn::DatabaseKind::Newsgroup;
   plain.description = "comp.lang.c";
   const uint32_t direct = registerDatabase(a, plain);
   ASSERT_NE(direct, 0u);
@@ -79,7 +79,7 @@ TEST_F(ArchiveTest, RenamingADatabaseRewritesItsRefAndKeepsTheCurrentOne) {
   EXPECT_EQ(a.forumNumber, forum);
   EXPECT_EQ(a.description, "Forum");
   EXPECT_EQ(a.dirName, dirName);
-  EXPECT_EQ(a.forumType, dbkind::kForum);
+  EXPECT_EQ(vn::KindOf(a.forumType), vn::DatabaseKind::Forum);
 
   // Keeping its own name is no clash; the current database's name follows.
   EXPECT_TRUE(renameDatabase(a, target, "Renamed Target"));

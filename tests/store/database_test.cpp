@@ -138,7 +138,7 @@ TEST_F(ArchiveTest, TablesOfADatabaseLieInItsDirectoryWhateverIsCurrent) {
   ASSERT_TRUE(db.valid());
   EXPECT_EQ(db.id(), second);
   EXPECT_EQ(db.description(), "Second");
-  EXPECT_EQ(db.kind(), dbkind::kForum);
+  EXPECT_EQ(db.kind(), vn::DatabaseKind::Forum);
   EXPECT_EQ(db.dirName(), "F2");
   {
     Table<PersonRecord> persons = db.table<PersonRecord>();

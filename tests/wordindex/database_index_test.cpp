@@ -35,7 +35,7 @@ TEST(DatabaseIndex, StateOptionsAndARunOnAnArchive) {
   EXPECT_EQ(loadIndexTables(a).startWord, CharTables::defaults().startWord);
 
   NewDatabase nd;
-  nd.type = dbkind::kNewsgroup;
+  nd.type = vn::DatabaseKind::Newsgroup;
   nd.description = "comp.test";
   const uint32_t id = registerDatabase(a, nd);
   ASSERT_NE(id, 0u) << user.dump();

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "readers/binary/byte_file.h"
-#include "readers/mbox/reader_step.h"
+#include "readers/reader_step.h"
 
 namespace vn::readers::binary {
 

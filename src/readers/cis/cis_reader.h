@@ -46,7 +46,7 @@
 #include "readers/cis/capture_lines.h"
 #include "readers/cis/cis_header.h"
 #include "readers/decode/message_lines.h"
-#include "readers/mbox/reader_step.h"
+#include "readers/reader_step.h"
 
 namespace vn::readers::cis {
 

@@ -8,7 +8,7 @@
 
 #include "readers/decode/internet_header.h"
 #include "readers/decode/message_lines.h"
-#include "readers/mbox/reader_step.h"
+#include "readers/reader_step.h"
 #include "readers/scan/line_scanner.h"
 
 namespace vn::readers::mbox {

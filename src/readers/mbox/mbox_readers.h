@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "readers/mbox/reader_step.h"
+#include "readers/reader_step.h"
 
 namespace vn::readers::mbox {
 

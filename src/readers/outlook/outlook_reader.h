@@ -47,7 +47,7 @@
 #include <string_view>
 #include <vector>
 
-#include "readers/mbox/reader_step.h"
+#include "readers/reader_step.h"
 #include "readers/outlook/outlook_client.h"
 
 namespace vn::readers::outlook {

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "base/text_util.h"
 #include "store/access/access.h"
 #include "store/catalogue/catalogue.h"
 #include "store/schema/records.h"
@@ -57,8 +58,7 @@ class ReadOnlyFile {
 };
 
 std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
+  std::string u = readers::UpperAscii(s);
   while (!u.empty() && u.back() == ' ') u.pop_back();
   return u;
 }
@@ -116,7 +116,7 @@ class DatabaseCheck {
       problem("its folder " + folder + " is missing");
       return;
     }
-    const bool mail = db_.type == dbkind::kMail;
+    const bool mail = db_.type == DatabaseKind::Mail;
     static constexpr int kMailFiles[] = {kMail, kMsgText, kPerson};
     static constexpr int kMessageFiles[] = {kMsgNmbr, kMsgText, kPerson, kSections, kThreads};
     for (int n : mail ? std::span<const int>(kMailFiles) : std::span<const int>(kMessageFiles)) {
@@ -155,7 +155,7 @@ class DatabaseCheck {
   }
 
   void readSectionsAndThreads() {
-    const bool news = db_.type == dbkind::kNewsgroup;
+    const bool news = db_.type == DatabaseKind::Newsgroup;
     ReadOnlyFile sections(a_, kSections);
     sections.each<SectionsRecord>([&](const SectionsRecord& s, const std::string&) {
       // A newsgroup's section carries the group's catalogue identifier.
@@ -213,7 +213,7 @@ class DatabaseCheck {
   }
 
   void checkMessages() {
-    const bool news = db_.type == dbkind::kNewsgroup;
+    const bool news = db_.type == DatabaseKind::Newsgroup;
     std::set<uint32_t> withIdString;
     if (news) {
       ReadOnlyFile strings(a_, kMsgString);
@@ -264,7 +264,7 @@ class DatabaseCheck {
       return;
     }
     Tally t;
-    tally(a_, db_.type == dbkind::kMail, &t);
+    tally(a_, db_.type == DatabaseKind::Mail, &t);
     if (entry.msgCount != t.messages)
       problem("the catalogue counts " + std::to_string(entry.msgCount) + " messages, the database holds " +
               std::to_string(t.messages));
@@ -288,7 +288,7 @@ class DatabaseCheck {
     };
     compare(threads_, t.threads, "thread");
     // A newsgroup is one section whose count is the catalogue's.
-    if (db_.type == dbkind::kForum) compare(sections_, t.sections, "section");
+    if (db_.type == DatabaseKind::Forum) compare(sections_, t.sections, "section");
   }
 
   Archive& a_;
@@ -387,7 +387,7 @@ bool recountDatabase(Archive& a, const DatabaseInfo& info, std::string* error) {
   // The database is reached through a handle of its own: the current
   // database stays what it is.
   Database db(a, propsOf(info));
-  const bool mail = info.type == dbkind::kMail;
+  const bool mail = info.type == DatabaseKind::Mail;
   Tally t;
   if (mail)
     each(db.table<MailRecord>(), [&](const MailRecord& m) { t.count(m.fromId, m.toId, 0, 0); });
@@ -416,7 +416,7 @@ bool recountDatabase(Archive& a, const DatabaseInfo& info, std::string* error) {
       return r.msgCount != n ? (r.msgCount = n, true) : false;
     });
   }
-  if (ok && info.type == dbkind::kForum) {  // a newsgroup's section is counted in the catalogue
+  if (ok && info.type == DatabaseKind::Forum) {  // a newsgroup's section is counted in the catalogue
     Table<SectionsRecord> sections = db.table<SectionsRecord>();
     ok = writer.update(sections, [&](SectionsRecord& r) {
       const uint32_t n = byId(t.sections, r.secSysId);

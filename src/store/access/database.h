@@ -260,7 +260,7 @@ class Table : public TableBase {
 struct DatabaseProps {
   uint32_t id = 0;            // FOR:ID (0: the configuration and temporary files only)
   std::string description;    // FOR:DESCRIPTION
-  uint8_t kind = 0;           // FOR:TYPE (dbkind:: of store/records.h)
+  DatabaseKind kind = DatabaseKind::None;  // FOR:TYPE (stored as FOR:TYPE)
   std::string dirName;        // "F" + FOR:DIRNUMBER; empty for the configuration handle
   uint32_t personId = 0;      // FOR:PERSONID (Mail)
   uint8_t status = 0;         // FOR:DUMMY (mark::)
@@ -279,7 +279,7 @@ class Database {
 
   uint32_t id() const { return props_.id; }
   const std::string& description() const { return props_.description; }
-  uint8_t kind() const { return props_.kind; }
+  DatabaseKind kind() const { return props_.kind; }
   /// "F" + directory number; empty for the configuration handle.
   const std::string& dirName() const { return props_.dirName; }
   uint32_t personId() const { return props_.personId; }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/database_kind.h"
 #include "store/access/archive.h"
 #include "store/access/database.h"
 
@@ -28,7 +29,7 @@ constexpr uint32_t kFirstIdentifier = 250'000;
 struct DatabaseInfo {
   uint32_t id = 0;                           // FOR:ID
   std::string description;                   // FOR:DESCRIPTION
-  uint8_t type = 0;                          // FOR:TYPE (dbkind:: of store/records.h)
+  DatabaseKind type = DatabaseKind::None;    // FOR:TYPE
   uint32_t dirNumber = 0;                    // FOR:DIRNUMBER
   uint32_t msgCount = 0;                     // FOR:MSGCOUNT
   bool countsStale = false;                  // FOR:COUNTFLAG: the counts are out of date
@@ -99,7 +100,7 @@ uint32_t resetIdentifiers(Archive& a);
 
 /// What a new database is registered with.
 struct NewDatabase {
-  uint8_t type = 1;  // FOR:TYPE (dbkind:: of store/records.h)
+  DatabaseKind type = DatabaseKind::Forum;  // FOR:TYPE
   std::string description;
   // Mail databases only:
   uint32_t personId = 0;

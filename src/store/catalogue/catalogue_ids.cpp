@@ -125,7 +125,7 @@ uint32_t highestInDatabase(Database db, uint32_t* msgCount) {
     if (codes.setStart(kPhysicalOrder))
       while (codes.next(rec)) keep(rec.id);
   }
-  if (db.kind() == dbkind::kMail) {
+  if (db.kind() == DatabaseKind::Mail) {
     Table<MailRecord> mails = db.table<MailRecord>();
     *msgCount = static_cast<uint32_t>(mails.count());
     keep(edgeValue(std::move(mails), MailRecord::kIdKey, true, &MailRecord::mailId));  // the key is descending
@@ -136,7 +136,7 @@ uint32_t highestInDatabase(Database db, uint32_t* msgCount) {
   keep(edgeValue(std::move(messages), MsgNmbrRecord::kIdKey, true, &MsgNmbrRecord::msgNumber));  // descending key
   keep(edgeValue(db.table<SectionsRecord>(), SectionsRecord::kSysIdKey, false, &SectionsRecord::secSysId));
   keep(edgeValue(db.table<ThreadsRecord>(), ThreadsRecord::kThreadKey, false, &ThreadsRecord::threadNumber));
-  if (db.kind() == dbkind::kNewsgroup)
+  if (db.kind() == DatabaseKind::Newsgroup)
     keep(edgeValue(db.table<MsgStringRecord>(), MsgStringRecord::kIdKey, false, &MsgStringRecord::msgNumber));
   return top;
 }

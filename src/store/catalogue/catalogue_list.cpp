@@ -12,7 +12,7 @@ DatabaseInfo infoOf(const ForumsRecord& r) {
   DatabaseInfo d;
   d.id = r.id;
   d.description = r.description.str();
-  d.type = r.type;
+  d.type = KindOf(r.type);
   d.dirNumber = r.dirNumber;
   d.msgCount = r.msgCount;
   d.countsStale = r.countFlag != 0;
@@ -62,9 +62,9 @@ bool findDatabaseByName(Archive& a, const std::string& description, DatabaseInfo
 void loadDatabaseState(Archive& a, const DatabaseInfo& db) {
   a.forumNumber = db.id;
   a.description = db.description;
-  a.forumType = db.type;
+  a.forumType = StoredKind(db.type);
   a.dirName = "F" + std::to_string(db.dirNumber);
-  a.personId = db.type == dbkind::kMail ? db.personId : 0;
+  a.personId = db.type == DatabaseKind::Mail ? db.personId : 0;
 }
 
 DatabaseProps propsOf(const DatabaseInfo& db) {
@@ -73,7 +73,7 @@ DatabaseProps propsOf(const DatabaseInfo& db) {
   p.description = db.description;
   p.kind = db.type;
   p.dirName = "F" + std::to_string(db.dirNumber);
-  p.personId = db.type == dbkind::kMail ? db.personId : 0;
+  p.personId = db.type == DatabaseKind::Mail ? db.personId : 0;
   p.status = db.status;
   return p;
 }
@@ -88,7 +88,7 @@ Database currentDatabase(Archive& a) {
   DatabaseProps p;
   p.id = a.forumNumber;
   p.description = a.description;
-  p.kind = a.forumType;
+  p.kind = KindOf(a.forumType);
   p.personId = a.personId;
   p.status = a.forumCheck;
   p.dirName = a.dirName;

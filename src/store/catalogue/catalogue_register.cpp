@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "base/text_util.h"
 #include "store/access/access.h"
 #include "store/catalogue/catalogue.h"
 #include "base/date_serial.h"
@@ -22,10 +23,7 @@ std::string trimmed(const std::string& s) {
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string upper(std::string s) { return readers::UpperAscii(s); }
 
 // The next directory number: one above the highest in the catalogue, passing
 // over numbers whose directory is already on disk (left over from a database
@@ -73,7 +71,7 @@ Result writeRef(const Database& db, Table<ForumsRecord>& forums, Table<RefRecord
   wanted.type = entry.type;
   wanted.description = entry.description;
   wanted.targetNg = entry.targetNg;
-  if (entry.type == dbkind::kMail) {
+  if (entry.type == DatabaseKind::Mail) {
     wanted.personId = entry.personId;
     wanted.mailAddress = entry.mailAddress;
     for (std::size_t i = 0; i < wanted.altAddress.size() && !entry.altAddress[i].blank(); ++i)
@@ -89,8 +87,8 @@ Result writeRef(const Database& db, Table<ForumsRecord>& forums, Table<RefRecord
 
 uint32_t registerDatabase(Archive& a, const NewDatabase& db) {
   const std::string name = catalogueName(db.description);
-  const uint8_t type = db.targetNewsgroup ? dbkind::kNewsgroup : db.type;
-  if (name.empty() || type < dbkind::kForum || type > dbkind::kNewsgroup) {
+  const DatabaseKind type = db.targetNewsgroup ? DatabaseKind::Newsgroup : db.type;
+  if (name.empty() || KindOf(StoredKind(type)) == DatabaseKind::None) {
     a.channel().message("Warning!", "A database needs a name and a kind!");
     return 0;
   }
@@ -98,7 +96,7 @@ uint32_t registerDatabase(Archive& a, const NewDatabase& db) {
     a.channel().message("Warning!", "A database named " + name + " already exists!");
     return 0;
   }
-  const bool withOwner = type == dbkind::kMail && db.personId == 0 && !trimmed(db.ownerName).empty();
+  const bool withOwner = type == DatabaseKind::Mail && db.personId == 0 && !trimmed(db.ownerName).empty();
   const uint32_t id = nextNr(a);
   const uint32_t ownerId = withOwner ? nextNr(a) : db.personId;
   if (id == 0 || (withOwner && ownerId == 0)) return 0;
@@ -110,7 +108,7 @@ uint32_t registerDatabase(Archive& a, const NewDatabase& db) {
   info.type = type;
   info.dirNumber = nextDirNumber(a, forums);
   info.created = todaySerial();
-  info.personId = type == dbkind::kMail ? ownerId : 0;
+  info.personId = type == DatabaseKind::Mail ? ownerId : 0;
   existPath(a, PathCheck::Create, a.fileDir + "/F" + std::to_string(info.dirNumber), {}, true);
   const Database handle(a, propsOf(info));
 
@@ -125,10 +123,10 @@ uint32_t registerDatabase(Archive& a, const NewDatabase& db) {
     ForumsRecord rec;
     rec.id = id;
     rec.description = name;
-    rec.type = type;
+    rec.type = StoredKind(type);
     rec.dirNumber = info.dirNumber;
     rec.created = info.created;
-    if (type == dbkind::kMail) {
+    if (type == DatabaseKind::Mail) {
       rec.personId = static_cast<int32_t>(ownerId);
       rec.mailAddress = trimmed(db.mailAddress);
       for (std::size_t i = 0; i < std::min<std::size_t>(db.altAddresses.size(), rec.altAddress.size()); ++i)

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "base/database_kind.h"
 #include "base/fixed_string.h"
 #include "store/schema/schema.h"
 
@@ -72,12 +73,6 @@ constexpr int kLineFile = 48;  // line file (readers and exports)
 }  // namespace file
 
 /// Database kinds (FOR:TYPE, REF:TYPE).
-namespace dbkind {
-constexpr uint8_t kForum = 1;
-constexpr uint8_t kMail = 2;
-constexpr uint8_t kNewsgroup = 3;
-}  // namespace dbkind
-
 /// The user's status marks kept in the DUMMY fields.
 namespace mark {
 constexpr uint8_t kNormal = 0;
@@ -259,7 +254,7 @@ struct CCRRecord {
 struct RefRecord {
   static constexpr int kFile = file::kRef;
 
-  uint8_t type = 0;                            // database kind (dbkind::)
+  uint8_t type = 0;                            // database kind (StoredKind of DatabaseKind)
   FixedString<100> description;                // database name
   uint8_t targetNg = 0;                        // as FOR:TARGETNG
   int32_t personId = 0;                        // as FOR:PERSONID
@@ -301,7 +296,7 @@ struct ForumsRecord {
 
   uint32_t id = 0;                             // database identifier
   FixedString<100> description;                // database name; unique
-  uint8_t type = 0;                            // kind (dbkind::)
+  uint8_t type = 0;                            // kind (StoredKind of DatabaseKind)
   uint32_t dirNumber = 0;                      // directory "F" + number; unique
   uint32_t msgCount = 0;                       // message or mail records at the last count
   uint8_t countFlag = 0;                       // 1 while the counts are out of date

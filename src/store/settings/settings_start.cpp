@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "base/text_util.h"
 #include "store/access/access.h"
 #include "store/schema/records.h"
 #include "store/settings/settings.h"
@@ -18,11 +19,7 @@ bool isDirectory(const std::string& path) {
   return std::filesystem::is_directory(path, ec);
 }
 
-bool sameIgnoringCase(const std::string& x, const std::string& y) {
-  return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
-    return std::tolower(static_cast<unsigned char>(p)) == std::tolower(static_cast<unsigned char>(q));
-  });
-}
+bool sameIgnoringCase(const std::string& x, const std::string& y) { return readers::EqualsNoCaseAscii(x, y); }
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "readers/mbox/memory_context.h"
+#include "support/memory_context.h"
 
 #include "base/text_util.h"
 

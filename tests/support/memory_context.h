@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "readers/mbox/reader_step.h"
+#include "readers/reader_step.h"
 #include "readers/reader_context.h"
 #include "store/schema/records.h"
 #include "base/user_channel.h"
