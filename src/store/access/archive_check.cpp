@@ -112,7 +112,7 @@ class DatabaseCheck {
     const std::string folder = a_.fileDir + "/" + a_.dirName;
     // existPath also knows a folder that a shared server archive keeps
     // although this machine has not made it yet.
-    if (existPath(a_, 1, folder, {}, true) != 1) {
+    if (existPath(a_, PathCheck::Check, folder, {}, true) != 1) {
       problem("its folder " + folder + " is missing");
       return;
     }

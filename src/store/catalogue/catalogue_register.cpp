@@ -71,7 +71,7 @@ Result writeRef(const Database& db, Table<ForumsRecord>& forums, Table<RefRecord
   wanted.type = entry.type;
   wanted.description = entry.description;
   wanted.targetNg = entry.targetNg;
-  if (entry.type == DatabaseKind::Mail) {
+  if (KindOf(entry.type) == DatabaseKind::Mail) {
     wanted.personId = entry.personId;
     wanted.mailAddress = entry.mailAddress;
     for (std::size_t i = 0; i < wanted.altAddress.size() && !entry.altAddress[i].blank(); ++i)
