@@ -49,6 +49,17 @@ std::vector<std::string> forumLines(F f, const ExportMessage& m) {
   return r;
 }
 
+/// A sender or receiver in the layouts that other mail and news programs
+/// read back (Eudora, Generic Mail Type 1 and 2, Unix News): the name with
+/// the address in angle brackets, so that importing the file again finds
+/// the same person. The report (print, clipboard) shows the name alone.
+std::string mailPerson(F f, const ExportPerson& p) {
+  const bool internet = f == F::Eudora || f == F::GenericMail1 || f == F::GenericMail2 || f == F::UnixNews;
+  const std::string shown = p.shown();
+  if (!internet || p.address.empty() || shown == p.address) return shown;
+  return shown + " <" + p.address + ">";
+}
+
 std::vector<std::string> newsLines(F f, const ExportMessage& m) {
   const std::string date = longDate(m.date) + " 00:00:00 ";
   const std::string lead = f == F::UnixNews ? "" : " ";
@@ -56,7 +67,7 @@ std::vector<std::string> newsLines(F f, const ExportMessage& m) {
   if (f == F::UnixNews)
     r.push_back("From ???@??? " + weekdayName(m.date) + " " + monthName(m.date) + " " + dayText(m.date) +
                 " 00:00:00 " + yearText(m.date));
-  r.push_back(lead + "From: " + m.from.shown());
+  r.push_back(lead + "From: " + mailPerson(f, m.from));
   r.push_back(lead + "Newsgroups: " + m.database);
   r.push_back(lead + "Date: " + date);
   r.push_back(lead + "Subject: " + m.subject);
@@ -66,7 +77,7 @@ std::vector<std::string> newsLines(F f, const ExportMessage& m) {
 }
 
 std::vector<std::string> mailLines(F f, const ExportMessage& m) {
-  const std::string from = m.from.shown(), to = m.to.shown();
+  const std::string from = mailPerson(f, m.from), to = mailPerson(f, m.to);
   const std::vector<std::string> report = {"From: " + from, "Date: " + mailDate(m), "Subject: " + m.subject,
                                            "To: " + to};
   switch (f) {
