@@ -294,6 +294,29 @@ std::unique_ptr<ExportSource> makeStoreSource(Archive& a, ExportScope scope, con
   return std::make_unique<StoreSource>(a, scope, ctx);
 }
 
+bool contextFor(Archive& a, ExportScope scope, uint32_t id, ScopeContext* ctx) {
+  *ctx = ScopeContext();
+  if (scope == ExportScope::Database || scope == ExportScope::SearchResult) return true;
+  if (scope == ExportScope::KeyWord || scope == ExportScope::Topic) {
+    const bool topic = scope == ExportScope::Topic;
+    ctx->message.view = topic ? browse::MessageView::Topic : browse::MessageView::KeyWord;
+    ctx->mail.view = topic ? browse::MailView::Topic : browse::MailView::KeyWord;
+    ctx->message.codeId = ctx->mail.codeId = id;
+    return true;
+  }
+  browse::OwnFiles files(a, {fn::kMsgNmbr, fn::kMail});
+  if (currentKind(a) == DatabaseKind::Mail) {
+    MailRecord key;
+    key.mailId = id;
+    RecordFile* f = files.file(fn::kMail);
+    return f && f->get(MailRecord::kIdKey, &key, &ctx->mail.row) == 0;
+  }
+  MsgNmbrRecord key;
+  key.msgNumber = id;
+  RecordFile* f = files.file(fn::kMsgNmbr);
+  return f && f->get(MsgNmbrRecord::kIdKey, &key, &ctx->message.row) == 0;
+}
+
 bool readMessage(Archive& a, uint32_t id, ExportMessage* m) {
   ScopeContext ctx;
   ctx.message.row.msgNumber = id;

@@ -37,6 +37,11 @@ DatabaseKind currentKind(const store::Archive& a);
 /// database of `a` (whose state is loaded).
 std::unique_ptr<ExportSource> makeStoreSource(store::Archive& a, ExportScope scope, const ScopeContext& ctx);
 
+/// The context of a scope chosen without a browse (the command line): the
+/// message (mail) `id` for the scopes related to a message, the key word or
+/// topic `id` for those scopes. False when the message does not exist.
+bool contextFor(store::Archive& a, ExportScope scope, uint32_t id, ScopeContext* ctx);
+
 /// Reads message (mail) `id` of the current database with its text, for the
 /// clipboard. False when it cannot be read.
 bool readMessage(store::Archive& a, uint32_t id, ExportMessage* m);
