@@ -10,6 +10,7 @@
 #include "app/catalogue_windows.h"
 #include "app/command_line.h"
 #include "app/data_root.h"
+#include "app/export_window.h"
 #include "app/find_windows.h"
 #include "app/import_windows.h"
 #include "app/main_window.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     vn::app::registerImportWindows(frame);
     vn::app::registerBrowseWindows(frame, session);
     vn::app::registerFindWindows(frame, session);
+    vn::app::registerExportWindows(frame, session);
     if (!vn::app::chooseDatabaseAtStart(archive) && start.firstStart)
       vn::app::postNumbered(&frame, vn::app::ev::kStartUpWizard);
     frame.refresh();

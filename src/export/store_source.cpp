@@ -7,6 +7,7 @@
 #include "browse/views.h"
 #include "store/access/archive.h"
 #include "store/schema/records.h"
+#include "store/settings/settings.h"
 
 namespace vn::exporting {
 namespace {
@@ -315,6 +316,18 @@ bool contextFor(Archive& a, ExportScope scope, uint32_t id, ScopeContext* ctx) {
   key.msgNumber = id;
   RecordFile* f = files.file(fn::kMsgNmbr);
   return f && f->get(MsgNmbrRecord::kIdKey, &key, &ctx->message.row) == 0;
+}
+
+TextOptions preferredTextOptions(Archive& a) {
+  int32_t wrap = 0, hard = 0, ascii = 0;
+  konfig(a, konfig_op::kGetDisplay, 58, &wrap);
+  konfig(a, konfig_op::kGetDisplay, 60, &hard);
+  konfig(a, konfig_op::kGetDisplay, 65, &ascii);
+  TextOptions o;
+  o.wrapColumn = effectiveWrapColumn(wrap);
+  o.hardCRs = hard != 0;
+  o.ansiToAscii = ascii != 0;
+  return o;
 }
 
 bool readMessage(Archive& a, uint32_t id, ExportMessage* m) {

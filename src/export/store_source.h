@@ -42,6 +42,10 @@ std::unique_ptr<ExportSource> makeStoreSource(store::Archive& a, ExportScope sco
 /// topic `id` for those scopes. False when the message does not exist.
 bool contextFor(store::Archive& a, ExportScope scope, uint32_t id, ScopeContext* ctx);
 
+/// The text options of the preferences: "Text wrap" column (58), "Use hard
+/// CRs" (60) and "Convert ANSI to ASCII" (65).
+TextOptions preferredTextOptions(store::Archive& a);
+
 /// Reads message (mail) `id` of the current database with its text, for the
 /// clipboard. False when it cannot be read.
 bool readMessage(store::Archive& a, uint32_t id, ExportMessage* m);
