@@ -22,6 +22,7 @@
 #include <string>
 
 #include "store/access/archive.h"
+#include "store/access/database.h"
 
 namespace vn::store {
 
@@ -52,9 +53,6 @@ uint64_t outdatedFileLimit(int number);
 
 // --- uppDat ----------------------------------------------------------------
 
-/// Record operations of uppDat.
-enum class RecordOp { Add = 1, Put = 2, Delete = 3, Append = 4 };
-
 /// Message modes of uppDat, qError and the transaction check.
 namespace msg_mode {
 constexpr int kSilent = 0;    // report nothing (any mode other than 7 and 8)
@@ -73,10 +71,6 @@ bool uppDat(Archive& a, int file, RecordOp op, int mode);
 /// `code` and engine text `engineText` (lines separated by "\r\n").
 std::string uppDatText(RecordOp op, int code, const std::string& engineText);
 
-/// True when every field of two records of `desc` holds the same bytes
-/// (padding between fields is not compared).
-bool sameRecord(const FileDesc& desc, const void* x, const void* y);
-
 // --- holds and interactive saves -------------------------------------------
 
 /// Holds the record of `file` last read for this process (waiting at most one
@@ -84,9 +78,6 @@ bool sameRecord(const FileDesc& desc, const void* x, const void* y);
 /// the current value of key `key` when `byKey`, else by its saved position.
 /// Returns 1 when the record is held, 0 after a failure (reported).
 int holdRec(Archive& a, int file, int key, bool byKey);
-
-/// What saveRec does with the edited record.
-enum class SaveKind { New, Change, Delete };
 
 /// The save step of a record-edit window (optimistic concurrency). `kept` is
 /// the window's copy of the record as it was read (recordSize bytes) and

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "store/access/access.h"
+#include "store/access/database.h"
 
 namespace vn::store {
 
@@ -34,24 +35,25 @@ uint64_t sizeOnDisk(Archive& a, const std::string& name) {
 
 // Word-index files of a database whose index lies apart from its data: the
 // index directory is created before the first open.
-void makeWordIndexDirectory(Archive& a, int number) {
+void makeWordIndexDirectory(Archive& a, int number, const std::string& dirName) {
   if (number != 28 && number != 29 && number != 33) return;
-  if (a.masIdxPath.empty() || a.masIdxPath == a.fileDir || a.dirName.empty()) return;
+  if (a.masIdxPath.empty() || a.masIdxPath == a.fileDir || dirName.empty()) return;
   std::error_code ec;
-  fs::create_directories(a.masIdxPath + "/" + a.dirName, ec);
+  fs::create_directories(a.masIdxPath + "/" + dirName, ec);
 }
 
 /// What an open is for; decides the halt of a refused exclusive access and
 /// whether an outdated layout is only remembered.
 enum class Purpose { Use, Empty, Pack, Test };
 
-// Opens file `number` with the repairs of the open algorithm. Returns the
-// open file, or nullptr when a test open met an outdated layout. Every
-// failure that cannot be repaired halts.
-std::unique_ptr<RecordFile> openWithRepairs(Archive& a, int number, Access access, Sharing sharing,
+// Opens the file of `desc` called `name` (in database directory `dirName`)
+// with the repairs of the open algorithm. Returns the open file, or nullptr
+// when a test open met an outdated layout. Every failure that cannot be
+// repaired halts.
+std::unique_ptr<RecordFile> openWithRepairs(Archive& a, const FileDesc& desc, const std::string& name,
+                                            const std::string& dirName, Access access, Sharing sharing,
                                             Purpose purpose) {
-  const FileDesc& desc = a.desc(number);
-  const std::string name = a.fullName(number);
+  const int number = desc.number;
   a.fileName = name;
   UserChannel& ch = a.channel();
   if (name.empty()) {
@@ -61,7 +63,7 @@ std::unique_ptr<RecordFile> openWithRepairs(Archive& a, int number, Access acces
                 "the path does not exist \r\n" +
                 kTerminate);
   }
-  makeWordIndexDirectory(a, number);
+  makeWordIndexDirectory(a, number, dirName);
 
   // Every repair changes the file on disk; a repair that does not help is
   // not tried again, so the loop ends.
@@ -161,16 +163,14 @@ std::unique_ptr<RecordFile> openWithRepairs(Archive& a, int number, Access acces
 }
 
 void closeSlot(Archive::Slot& s) {
-  s.file.reset();
+  s.shared.reset();
   s.openCount = 0;
 }
 
 void openCounted(Archive& a, int number, Sharing sharing) {
   Archive::Slot& s = a.slot(number);
-  if (!s.file || s.openCount <= 0) {
-    // Files 11 and 12 are other programs' files: read, never written.
-    const Access access = (number == 11 || number == 12) ? Access::ReadOnly : Access::ReadWrite;
-    s.file = openWithRepairs(a, number, access, sharing, Purpose::Use);
+  if (!s.shared || s.openCount <= 0) {
+    s.shared = shareFile(a, *s.desc, a.fullName(number), a.dirName, sharing);
     s.openCount = 0;
   }
   ++s.openCount;
@@ -179,11 +179,21 @@ void openCounted(Archive& a, int number, Sharing sharing) {
 void emptyOrPack(Archive& a, int number, bool empty) {
   Archive::Slot& s = a.slot(number);
   closeSlot(s);
-  std::unique_ptr<RecordFile> f = openWithRepairs(a, number, Access::ReadWrite, Sharing::Exclusive,
-                                                  empty ? Purpose::Empty : Purpose::Pack);
+  const std::string name = a.fullName(number);
+  // A table of this process still on the file: empty or pack it there (the
+  // engine refuses when another process shares it).
+  std::shared_ptr<SharedFile> held = a.openFileNamed(name);
+  std::unique_ptr<RecordFile> own;
+  RecordFile* f = held ? held->file.get() : nullptr;
+  if (!f) {
+    own = openWithRepairs(a, *s.desc, name, a.dirName, Access::ReadWrite, Sharing::Exclusive,
+                          empty ? Purpose::Empty : Purpose::Pack);
+    f = own.get();
+  } else {
+    held->placeOwner = held->readOwner = 0;
+  }
   const int rc = empty ? f->empty() : f->pack();
   if (rc != err::kNone) {
-    const std::string name = f->name();
     a.channel().halt(empty ? "File Empty Error" : "File Pack Error",
                      "The file " + name + (empty ? " cannot be emptied.\r\n" : " cannot be packed.\r\n") +
                          "Exclusive access not granted - error no " + std::to_string(rc) + "\r\n" +
@@ -201,6 +211,20 @@ void removeFile(Archive& a, int number) {
 }
 
 }  // namespace
+
+std::shared_ptr<SharedFile> shareFile(Archive& a, const FileDesc& desc, const std::string& name,
+                                      const std::string& dirName, Sharing sharing) {
+  if (!name.empty())
+    if (std::shared_ptr<SharedFile> s = a.openFileNamed(name)) return s;
+  // Files 11 and 12 are other programs' files: read, never written.
+  const Access access = (desc.number == 11 || desc.number == 12) ? Access::ReadOnly : Access::ReadWrite;
+  auto s = std::make_shared<SharedFile>();
+  s->file = openWithRepairs(a, desc, name, dirName, access, sharing, Purpose::Use);
+  s->name = name;
+  s->archive = &a;
+  a.openFiles_[name] = s;
+  return s;
+}
 
 uint64_t outdatedFileLimit(int number) {
   switch (number) {
@@ -252,7 +276,8 @@ void opClose(Archive& a, int mode, std::initializer_list<int> files) {
         break;
       case open_mode::kTestOpen:
         closeSlot(s);
-        openWithRepairs(a, number, Access::ReadWrite, Sharing::Exclusive, Purpose::Test);
+        openWithRepairs(a, *s.desc, a.fullName(number), a.dirName, Access::ReadWrite, Sharing::Exclusive,
+                        Purpose::Test);
         break;
     }
   }

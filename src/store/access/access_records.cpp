@@ -12,8 +12,6 @@ namespace vn::store {
 namespace {
 
 constexpr const char* kRolledBack = "The last transaction is rolled back.";
-constexpr const char* kDiskFullText =
-    "The disk is full. Free some space on it and run the job again; what was saved before is kept.";
 
 // The memo of `file` when the file has one, else null.
 std::string* memoOf(Archive& a, int file) {
@@ -22,48 +20,17 @@ std::string* memoOf(Archive& a, int file) {
 
 }  // namespace
 
-bool sameRecord(const FileDesc& desc, const void* x, const void* y) {
-  const auto* p = static_cast<const unsigned char*>(x);
-  const auto* q = static_cast<const unsigned char*>(y);
-  for (const FieldDesc& f : desc.fields) {
-    const std::size_t n = static_cast<std::size_t>(f.width) * f.count;
-    if (std::memcmp(p + f.offset, q + f.offset, n) != 0) return false;
-  }
-  return true;
+std::string uppDatText(RecordOp op, int code, const std::string& engineText) {
+  return recordErrorText(op, code, engineText);
 }
 
-std::string uppDatText(RecordOp op, int code, const std::string& engineText) {
-  std::string text;
-  switch (op) {
-    case RecordOp::Add:
-    case RecordOp::Append:
-      text = "Record add error!";
-      break;
-    case RecordOp::Put:
-      text = "Record update error!";
-      break;
-    case RecordOp::Delete:
-      text = "Record delete error!";
-      break;
-  }
-  text += "\r\n";
-  switch (code) {
-    case err::kAccessDenied:
-    case err::kNotAvailable:
-    case err::kRecordNotFound:
-      text += "Record not available!";
-      break;
-    case err::kDuplicateKey:
-      text += "A record with identical key already exists!";
-      break;
-    case err::kDiskFull:
-      text += kDiskFullText;
-      break;
-    default:
-      text += engineText;
-  }
-  return text;
+namespace {
+
+Report reportOf(int mode) {
+  return mode == msg_mode::kShow ? Report::Show : mode == msg_mode::kRollBack ? Report::RollBack : Report::Silent;
 }
+
+}  // namespace
 
 bool uppDat(Archive& a, int file, RecordOp op, int mode) {
   RecordFile* f = a.file(file);
@@ -95,15 +62,7 @@ bool uppDat(Archive& a, int file, RecordOp op, int mode) {
     engineText = f->errorText();
   }
 
-  const std::string text = uppDatText(op, code, engineText);
-  const std::string caption = f ? f->name() : a.fullName(file);
-  if (mode == msg_mode::kShow) {
-    if (f && (op == RecordOp::Put || op == RecordOp::Delete)) f->release();
-    a.channel().message(caption, text);
-  } else if (mode == msg_mode::kRollBack) {
-    if (a.engine().inTransaction()) a.engine().rollback();
-    a.channel().message(caption, text + "\r\n" + kRolledBack);
-  }
+  reportRecordError(a, f, f ? f->name() : a.fullName(file), op, code, engineText, reportOf(mode));
   return false;
 }
 
@@ -112,7 +71,6 @@ int holdRec(Archive& a, int file, int key, bool byKey) {
   const FileDesc& desc = a.desc(file);
   void* rec = a.buffer(file);
   std::string* memo = memoOf(a, file);
-  UserChannel& ch = a.channel();
 
   // Find the record again (by key value or by its position), hold it, and
   // read it once more so the buffer shows what is stored under the hold.
@@ -132,21 +90,7 @@ int holdRec(Archive& a, int file, int key, bool byKey) {
       f->release();
     }
   }
-  const std::string name = f ? f->name() : a.fullName(file);
-  switch (code) {
-    case err::kNotAvailable:
-    case err::kRecordNotFound:
-      ch.message(name,
-                 "The record has been deleted by another user!\r\n                   Update is cancelled!");
-      break;
-    case err::kRecordHeld:
-      ch.message("The record is not accessible!",
-                 "The record is locked by another user!\r\nUpdate is cancelled, try again later!");
-      break;
-    default:
-      ch.message("The record is not accessible!",
-                 "               The record cannot be read!\r\nUpdate is cancelled, try again later!");
-  }
+  reportHoldFailure(a, f ? f->name() : a.fullName(file), code);
   return 0;
 }
 

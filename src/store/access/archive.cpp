@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "store/access/database.h"
+
 namespace vn::store {
 
 Archive::Archive(UserChannel& channel, EngineFactory factory, std::string dataRoot)
@@ -20,7 +22,7 @@ Archive::Archive(UserChannel& channel, std::unique_ptr<Engine> engine, std::stri
 
 Archive::~Archive() {
   // Close the files before the engine that made them goes.
-  for (Slot& s : slots_) s.file.reset();
+  for (Slot& s : slots_) s.shared.reset();
 }
 
 Paths Archive::paths() const {
@@ -57,8 +59,19 @@ Archive::Slot& Archive::slot(int number) {
   return slots_[static_cast<std::size_t>(number)];
 }
 
+std::shared_ptr<SharedFile> Archive::openFileNamed(const std::string& name) const {
+  auto it = openFiles_.find(name);
+  return it == openFiles_.end() ? nullptr : it->second.lock();
+}
+
 RecordFile* Archive::file(int number) {
-  return slot(number).file.get();
+  SharedFile* s = slot(number).shared.get();
+  if (!s) return nullptr;
+  // The caller may move the cursor or read a record: tables on the file
+  // find their place again before their next step.
+  s->placeOwner = 0;
+  s->readOwner = 0;
+  return s->file.get();
 }
 
 void* Archive::buffer(int number) {

@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cassert>
+#include <map>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,6 +41,8 @@
 #include "base/user_channel.h"
 
 namespace vn::store {
+
+struct SharedFile;  // store/access/database.h
 
 /// Highest file number of the archive.
 constexpr int kMaxFileNumber = 48;
@@ -76,7 +79,7 @@ class Archive {
   /// and its memo buffer.
   struct Slot {
     const FileDesc* desc = nullptr;  // the file's descriptor (null: the number names no file)
-    std::unique_ptr<RecordFile> file;
+    std::shared_ptr<SharedFile> shared;  // the open file, shared with the tables on it
     int openCount = 0;
     std::unique_ptr<std::byte[]> buffer;  // the record buffer, allocated blank on first use
     std::string memo;
@@ -140,10 +143,15 @@ class Archive {
   /// number names no file or a needed directory is unknown).
   std::string fullName(int number) const;
 
+  /// The open file of that full name when a table or an opClose slot holds
+  /// it, else null.
+  std::shared_ptr<SharedFile> openFileNamed(const std::string& name) const;
+
   /// The slot of file `number` (1..48). Numbers outside that range halt
   /// ("Program Failure!").
   Slot& slot(int number);
-  /// The open file, or nullptr when file `number` is not open.
+  /// The open file, or nullptr when file `number` is not open. Tables on
+  /// the same file find their place again after it was used this way.
   RecordFile* file(int number);
   /// The record buffer of file `number` (FileDesc::recordSize bytes); halts
   /// when the number names no record file.
@@ -175,6 +183,19 @@ class Archive {
   EngineFactory factory_;
   std::unique_ptr<Engine> engine_;
   std::array<Slot, kMaxFileNumber + 1> slots_;
+  // Every record file open in this archive, by full name: the opClose slots
+  // and the tables (store/access/database.h) share one open file per name,
+  // so that one engine transaction spans them all.
+  std::map<std::string, std::weak_ptr<SharedFile>, std::less<>> openFiles_;
+  friend struct SharedFile;
+  friend std::shared_ptr<SharedFile> shareFile(Archive&, const FileDesc&, const std::string&, const std::string&,
+                                               Sharing);
 };
+
+/// The one open file of `name` in archive `a`, opened (with the repairs and
+/// halts of opClose) when nothing holds it yet. `dirName` names the database
+/// directory (for the word-index directory of files 28, 29 and 33).
+std::shared_ptr<SharedFile> shareFile(Archive& a, const FileDesc& desc, const std::string& name,
+                                      const std::string& dirName, Sharing sharing);
 
 }  // namespace vn::store

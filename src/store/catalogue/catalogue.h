@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "store/access/archive.h"
+#include "store/access/database.h"
 
 namespace vn::store {
 
@@ -48,6 +49,16 @@ bool listDatabases(Archive& a, std::vector<DatabaseInfo>* out);
 /// blanks ignored). False when there is none.
 bool findDatabase(Archive& a, uint32_t id, DatabaseInfo* out);
 bool findDatabaseByName(Archive& a, const std::string& description, DatabaseInfo* out);
+
+/// A handle on the database with FOR:ID `id` (store/access/database.h):
+/// its tables lie in its own directory, whatever database is current. An
+/// invalid handle (valid() false) when the catalogue has no such entry.
+Database openDatabase(Archive& a, uint32_t id);
+/// The properties a handle keeps, from a catalogue entry.
+DatabaseProps propsOf(const DatabaseInfo& db);
+/// A handle on the archive's current database (Mem:ForumNumber and the rest)
+/// as it stands now; later changes of the current database leave it alone.
+Database currentDatabase(Archive& a);
 
 /// Makes `db` the current database: Mem:ForumNumber, Mem:Description,
 /// Mem:ForumType, Mem:Dirnamn ("F" + directory number) and Mem:PersonID.

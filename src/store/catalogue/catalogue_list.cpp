@@ -29,11 +29,10 @@ DatabaseInfo infoOf(const ForumsRecord& r) {
 
 // Reads one entry by a unique key of the catalogue.
 bool getBy(Archive& a, int key, const ForumsRecord& keyValues, DatabaseInfo* out) {
-  opClose(a, open_mode::kShared, {file::kForums});
-  ForumsRecord& rec = a.rec<ForumsRecord>();
-  const bool found = a.file(file::kForums)->get(key, &keyValues, &rec) == err::kNone;
+  Table<ForumsRecord> forums = configFiles(a).table<ForumsRecord>();
+  ForumsRecord rec;
+  const bool found = forums.get(key, keyValues, rec).ok();
   if (found && out) *out = infoOf(rec);
-  opClose(a, open_mode::kRelease, {file::kForums});
   return found;
 }
 
@@ -41,13 +40,11 @@ bool getBy(Archive& a, int key, const ForumsRecord& keyValues, DatabaseInfo* out
 
 bool listDatabases(Archive& a, std::vector<DatabaseInfo>* out) {
   out->clear();
-  opClose(a, open_mode::kShared, {file::kForums});
-  RecordFile* f = a.file(file::kForums);
-  ForumsRecord& rec = a.rec<ForumsRecord>();
-  int rc = f->setStart(ForumsRecord::kForumKey);
-  while (rc == err::kNone && (rc = f->next(&rec)) == err::kNone) out->push_back(infoOf(rec));
-  opClose(a, open_mode::kRelease, {file::kForums});
-  return rc == err::kNotAvailable;
+  Table<ForumsRecord> forums = configFiles(a).table<ForumsRecord>();
+  ForumsRecord rec;
+  Result r = forums.setStart(ForumsRecord::kForumKey);
+  while (r && (r = forums.next(rec))) out->push_back(infoOf(rec));
+  return r.notFound();
 }
 
 bool findDatabase(Archive& a, uint32_t id, DatabaseInfo* out) {
@@ -68,6 +65,34 @@ void loadDatabaseState(Archive& a, const DatabaseInfo& db) {
   a.forumType = db.type;
   a.dirName = "F" + std::to_string(db.dirNumber);
   a.personId = db.type == dbkind::kMail ? db.personId : 0;
+}
+
+DatabaseProps propsOf(const DatabaseInfo& db) {
+  DatabaseProps p;
+  p.id = db.id;
+  p.description = db.description;
+  p.kind = db.type;
+  p.dirName = "F" + std::to_string(db.dirNumber);
+  p.personId = db.type == dbkind::kMail ? db.personId : 0;
+  p.status = db.status;
+  return p;
+}
+
+Database openDatabase(Archive& a, uint32_t id) {
+  DatabaseInfo db;
+  if (!findDatabase(a, id, &db)) return Database();
+  return Database(a, propsOf(db));
+}
+
+Database currentDatabase(Archive& a) {
+  DatabaseProps p;
+  p.id = a.forumNumber;
+  p.description = a.description;
+  p.kind = a.forumType;
+  p.personId = a.personId;
+  p.status = a.forumCheck;
+  p.dirName = a.dirName;
+  return Database(a, p);
 }
 
 bool selectDatabase(Archive& a, uint32_t id) {
