@@ -3,9 +3,10 @@
 #include <unordered_map>
 
 #include "browse/own_files.h"
-#include "browse/status_marks.h"
 #include "browse/views.h"
 #include "store/access/archive.h"
+#include "store/access/database.h"
+#include "store/catalogue/catalogue.h"
 #include "store/schema/records.h"
 #include "store/settings/settings.h"
 
@@ -98,19 +99,32 @@ browse::MailContext mailScope(ExportScope s, browse::MailContext c) {
   return c;
 }
 
+/// The messages of a scope. The walk through the view keeps cursors of its
+/// own (browse::OwnFiles), so the browse reading the same files between two
+/// steps never moves it; the look-ups go through the database handle's
+/// tables, whose direct reads need no place.
 class StoreSource : public ExportSource {
  public:
   StoreSource(Archive& a, ExportScope scope, const ScopeContext& ctx)
       : a_(a),
+        db_(currentDatabase(a)),
         kind_(currentKind(a)),
-        files_(a, {fn::kMsgNmbr, fn::kMail, fn::kThreads, fn::kPerson, fn::kSections, fn::kMsgText, fn::kMsgString,
-                   fn::kSIndex, fn::kSearch, fn::kCCR}) {
+        walkFiles_(a, {kindFile(a), setFile(scope)}) {
     const bool mail = kind_ == DatabaseKind::Mail;
-    records_ = files_.file(mail ? fn::kMail : fn::kMsgNmbr);
+    records_ = walkFiles_.file(mail ? fn::kMail : fn::kMsgNmbr);
     if (!records_) {
       failed_ = true;
       error_ = "The messages of " + a.description + " cannot be read.";
       return;
+    }
+    persons_ = db_.table<PersonRecord>();
+    texts_ = db_.table<MsgTextRecord>();
+    strings_ = db_.table<MsgStringRecord>();
+    if (mail) {
+      copies_ = db_.table<CCRRecord>();
+    } else {
+      threads_ = db_.table<ThreadsRecord>();
+      sections_ = db_.table<SectionsRecord>();
     }
     if (scope == ExportScope::Message) {
       singleScope_ = true;
@@ -118,10 +132,10 @@ class StoreSource : public ExportSource {
       singleDone_ = single_ == 0;  // no highlighted message: an empty set
       return;
     }
-    int rc = mail ? browse::rowsOf(mailScope(scope, ctx.mail), *records_, files_.file(fn::kSIndex),
-                                   files_.file(fn::kSearch), &rows_)
-                  : browse::rowsOf(messageScope(scope, ctx.message), *records_, files_.file(fn::kSIndex),
-                                   files_.file(fn::kSearch), &rows_);
+    RecordFile* sindex = walkFiles_.file(fn::kSIndex);
+    RecordFile* search = walkFiles_.file(fn::kSearch);
+    int rc = mail ? browse::rowsOf(mailScope(scope, ctx.mail), *records_, sindex, search, &rows_)
+                  : browse::rowsOf(messageScope(scope, ctx.message), *records_, sindex, search, &rows_);
     if (rc == 0) {
       walk_ = std::make_unique<browse::ViewWalk>(*records_, mail, rows_);
       rc = walk_->startAtEnd(true);
@@ -166,38 +180,46 @@ class StoreSource : public ExportSource {
     MsgTextRecord key, r;
     key.msgNumber = m->number;
     m->text.clear();
-    if (RecordFile* t = files_.file(fn::kMsgText)) t->get(MsgTextRecord::kIdKey, &key, &r, &m->text);
-    return true;  // a message without a text is exported with an empty one
+    // A message without a text is exported with an empty one.
+    if (!texts_.get(MsgTextRecord::kIdKey, key, r, &m->text)) m->text.clear();
+    return true;
   }
 
  private:
+  static int kindFile(const Archive& a) { return currentKind(a) == DatabaseKind::Mail ? fn::kMail : fn::kMsgNmbr; }
+  /// The file a set scope reads its set from (the records file again otherwise).
+  static int setFile(ExportScope s) {
+    if (s == ExportScope::KeyWord || s == ExportScope::Topic) return fn::kSIndex;
+    if (s == ExportScope::SearchResult) return fn::kSearch;
+    return fn::kMsgNmbr;
+  }
+
   ExportPerson person(uint32_t id) {
     ExportPerson p;
     if (id == 0) return p;
-    if (auto it = persons_.find(id); it != persons_.end()) return it->second;
+    if (auto it = personCache_.find(id); it != personCache_.end()) return it->second;
     PersonRecord key, r;
     key.personId = id;
-    if (RecordFile* f = files_.file(fn::kPerson); f && f->get(PersonRecord::kPersonKey, &key, &r) == 0) {
+    if (persons_.get(PersonRecord::kPersonKey, key, r)) {
       p.name = nameOf(r);
       p.address = std::string(r.address.view());
     }
-    if (persons_.size() > 20000) persons_.clear();
-    persons_.emplace(id, p);
+    if (personCache_.size() > 20000) personCache_.clear();
+    personCache_.emplace(id, p);
     return p;
   }
 
   std::string idString(uint32_t number) {
     MsgStringRecord key, r;
     key.msgNumber = number;
-    RecordFile* f = files_.file(fn::kMsgString);
-    if (number == 0 || !f || f->get(MsgStringRecord::kIdKey, &key, &r) != 0) return {};
+    if (number == 0 || !strings_.get(MsgStringRecord::kIdKey, key, r)) return {};
     return std::string(r.idString.view());
   }
 
   void fill(ExportMessage* m) {
     *m = ExportMessage();
     m->kind = kind_;
-    m->database = std::string(readersTrim(a_.description));
+    m->database = std::string(trimRight(a_.description));
     if (kind_ == DatabaseKind::Mail) {
       m->number = mail_.mailId;
       m->subject = std::string(mail_.subject.view());
@@ -217,13 +239,12 @@ class StoreSource : public ExportSource {
     m->date = msg_.date;
     ThreadsRecord tkey, t;
     tkey.threadNumber = msg_.threadNumber;
-    if (RecordFile* f = files_.file(fn::kThreads); f && f->get(ThreadsRecord::kThreadKey, &tkey, &t) == 0)
-      m->subject = t.heading();
-    SectionsRecord skey, s;
+    if (threads_.get(ThreadsRecord::kThreadKey, tkey, t)) m->subject = t.heading();
+    SectionsRecord skey, sec;
     skey.secSysId = msg_.secSysId;
-    if (RecordFile* f = files_.file(fn::kSections); f && f->get(SectionsRecord::kSysIdKey, &skey, &s) == 0) {
-      m->sectionNumber = s.sectionNumber;
-      m->section = std::string(s.description.view());
+    if (sections_.get(SectionsRecord::kSysIdKey, skey, sec)) {
+      m->sectionNumber = sec.sectionNumber;
+      m->section = std::string(sec.description.view());
     }
     if (kind_ == DatabaseKind::Newsgroup) {
       m->messageId = idString(msg_.msgNumber);
@@ -232,24 +253,29 @@ class StoreSource : public ExportSource {
   }
 
   void copies(ExportMessage* m) {
-    RecordFile* f = files_.file(fn::kCCR);
-    if (!f) return;
     CCRRecord key, r;
     key.mailId = m->number;
-    if (f->setByKey(CCRRecord::kIdKey, &key) != 0) return;
-    while (f->next(&r) == 0 && r.mailId == m->number)
+    if (!copies_.setByKey(CCRRecord::kIdKey, &key)) return;
+    while (copies_.next(r) && r.mailId == m->number)
       m->copies.push_back({std::string(r.rName.view()), std::string(r.rCisAdress.view())});
   }
 
-  static std::string_view readersTrim(std::string_view s) {
+  static std::string_view trimRight(std::string_view s) {
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
   }
 
   Archive& a_;
+  Database db_;
   DatabaseKind kind_;
-  browse::OwnFiles files_;
+  browse::OwnFiles walkFiles_;
   RecordFile* records_ = nullptr;
+  Table<PersonRecord> persons_;
+  Table<MsgTextRecord> texts_;
+  Table<MsgStringRecord> strings_;
+  Table<ThreadsRecord> threads_;
+  Table<SectionsRecord> sections_;
+  Table<CCRRecord> copies_;
   browse::ViewRows rows_;
   std::unique_ptr<browse::ViewWalk> walk_;
   bool singleScope_ = false;
@@ -259,23 +285,68 @@ class StoreSource : public ExportSource {
   uint64_t total_ = 0;
   MsgNmbrRecord msg_;
   MailRecord mail_;
-  std::unordered_map<uint32_t, ExportPerson> persons_;
+  std::unordered_map<uint32_t, ExportPerson> personCache_;
 };
 
+/// Sets the status mark of each message of the set, in transactions of at
+/// most kStatusCommitEvery changes (a failure rolls back the open one and
+/// is shown by the record-access layer; what was committed stays).
 class StatusAction : public SetAction {
  public:
-  StatusAction(Archive& a, uint8_t mark) : a_(a), mark_(mark) {}
-  bool apply(uint32_t message) override {
-    return browse::setStatus(a_,
-                             currentKind(a_) == DatabaseKind::Mail ? browse::StatusTarget::Mail
-                                                                   : browse::StatusTarget::Message,
-                             message, mark_);
+  static constexpr int kStatusCommitEvery = 400;
+
+  StatusAction(Archive& a, uint8_t mark) : a_(a), db_(currentDatabase(a)), mark_(mark) {
+    if (currentKind(a) == DatabaseKind::Mail)
+      mails_ = db_.table<MailRecord>();
+    else
+      messages_ = db_.table<MsgNmbrRecord>();
   }
-  bool finish() override { return true; }
+
+  bool apply(uint32_t message) override {
+    if (!tx_) {
+      tx_ = std::make_unique<Transaction>(a_, std::initializer_list<TableBase*>{
+                                                  mails_.isOpen() ? static_cast<TableBase*>(&mails_) : &messages_});
+      if (!*tx_) return false;
+    }
+    bool ok = true;
+    if (mails_.isOpen()) {
+      MailRecord r;
+      r.mailId = message;
+      if (mails_.get(MailRecord::kIdKey, r) && r.dummy != mark_) {
+        r.dummy = mark_;
+        ok = static_cast<bool>(mails_.put(r, nullptr, Report::RollBack));
+      }
+    } else {
+      MsgNmbrRecord r;
+      r.msgNumber = message;
+      if (messages_.get(MsgNmbrRecord::kIdKey, r) && r.dummy != mark_) {
+        r.dummy = mark_;
+        ok = static_cast<bool>(messages_.put(r, nullptr, Report::RollBack));
+      }
+    }
+    if (!ok) {
+      tx_.reset();
+      return false;
+    }
+    return ++pending_ < kStatusCommitEvery || finish();
+  }
+
+  bool finish() override {
+    pending_ = 0;
+    if (!tx_) return true;
+    const Result r = tx_->commit();
+    tx_.reset();
+    return static_cast<bool>(r);
+  }
 
  private:
   Archive& a_;
+  Database db_;
   uint8_t mark_;
+  Table<MsgNmbrRecord> messages_;
+  Table<MailRecord> mails_;
+  std::unique_ptr<Transaction> tx_;
+  int pending_ = 0;
 };
 
 }  // namespace
@@ -305,17 +376,13 @@ bool contextFor(Archive& a, ExportScope scope, uint32_t id, ScopeContext* ctx) {
     ctx->message.codeId = ctx->mail.codeId = id;
     return true;
   }
-  browse::OwnFiles files(a, {fn::kMsgNmbr, fn::kMail});
+  Database db = currentDatabase(a);
   if (currentKind(a) == DatabaseKind::Mail) {
-    MailRecord key;
-    key.mailId = id;
-    RecordFile* f = files.file(fn::kMail);
-    return f && f->get(MailRecord::kIdKey, &key, &ctx->mail.row) == 0;
+    ctx->mail.row.mailId = id;
+    return static_cast<bool>(db.table<MailRecord>().get(MailRecord::kIdKey, ctx->mail.row));
   }
-  MsgNmbrRecord key;
-  key.msgNumber = id;
-  RecordFile* f = files.file(fn::kMsgNmbr);
-  return f && f->get(MsgNmbrRecord::kIdKey, &key, &ctx->message.row) == 0;
+  ctx->message.row.msgNumber = id;
+  return static_cast<bool>(db.table<MsgNmbrRecord>().get(MsgNmbrRecord::kIdKey, ctx->message.row));
 }
 
 TextOptions preferredTextOptions(Archive& a) {
