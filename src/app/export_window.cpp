@@ -190,24 +190,10 @@ QWidget* ExportWindow::buildExportOptions() {
   form->addRow(secondLabel_, secondFile_);
 
   store::Archive& a = *session_.archive;
-  const TextOptions preferred = preferredTextOptions(a);
   ansi_ = new QCheckBox("Convert ANSI to ASCII", box);
-  ansi_->setChecked(preferred.ansiToAscii);
-  hardCRs_ = new QCheckBox("Use hard CRs", box);
-  hardCRs_->setChecked(preferred.hardCRs);
-  wrap_ = new QSpinBox(box);
-  wrap_->setRange(20, 999);
-  wrap_->setValue(preferred.wrapColumn);
-  auto* wrapRow = new QHBoxLayout;
-  wrapRow->addWidget(new QLabel("Text wrap ", box));
-  wrapRow->addWidget(wrap_);
-  wrapRow->addWidget(new QLabel("column", box));
-  wrapRow->addStretch();
+  ansi_->setChecked(preferredTextOptions(a).ansiToAscii);
   form->addRow(ansi_);
-  form->addRow(hardCRs_);
-  form->addRow(wrapRow);
-  connect(hardCRs_, &QCheckBox::toggled, wrap_, [this](bool on) { wrap_->setEnabled(!on); });
-  wrap_->setEnabled(!hardCRs_->isChecked());
+  addTextOptions(form, box);
 
   // The format last used for this kind of database.
   const auto stored = formatOfNumber(kind_, store::generalSetting(a, formatSettingOf(kind_)));
@@ -217,9 +203,7 @@ QWidget* ExportWindow::buildExportOptions() {
   return box;
 }
 
-QWidget* ExportWindow::buildPrintOptions() {
-  auto* box = new QGroupBox(" Print options", this);
-  auto* form = new QFormLayout(box);
+void ExportWindow::addTextOptions(QFormLayout* form, QWidget* box) {
   const TextOptions preferred = preferredTextOptions(*session_.archive);
   hardCRs_ = new QCheckBox("Use hard CRs", box);
   hardCRs_->setChecked(preferred.hardCRs);
@@ -233,6 +217,14 @@ QWidget* ExportWindow::buildPrintOptions() {
   wrapRow->addStretch();
   form->addRow(hardCRs_);
   form->addRow(wrapRow);
+  connect(hardCRs_, &QCheckBox::toggled, wrap_, [this](bool on) { wrap_->setEnabled(!on); });
+  wrap_->setEnabled(!hardCRs_->isChecked());
+}
+
+QWidget* ExportWindow::buildPrintOptions() {
+  auto* box = new QGroupBox(" Print options", this);
+  auto* form = new QFormLayout(box);
+  addTextOptions(form, box);
   pdf_ = new QCheckBox(" Print to PDF file", box);
   pdfFile_ = new QLineEdit("Messages.pdf", box);
   pdfFile_->setEnabled(false);

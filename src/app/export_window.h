@@ -25,6 +25,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -105,6 +106,8 @@ class ExportWindow : public ThreadWindow {
   void buildScope();
   QWidget* buildExportOptions();
   QWidget* buildPrintOptions();
+  /// "Use hard CRs" and "Text wrap ... column" with the preferences' values.
+  void addTextOptions(QFormLayout* form, QWidget* box);
   QWidget* buildClassifyOptions();
   QWidget* buildStatusOptions();
   void formatChanged();

@@ -171,12 +171,18 @@ class DBaseWriter : public MessageWriter {
         getLe(h, 8, 2) != kHeaderLength || getLe(h, 10, 2) != kRecordLength ||
         h.compare(32, 32 * kFieldCount, want, 32, 32 * kFieldCount) != 0)
       return badLayout();
-    records_ = getLe(h, 4, 4);
+    // A damaged count or free-block number must not send the writes far
+    // past the ends of the files: both are held to what the files hold.
+    uint64_t tableSize = 0, memoSize = 0;
+    if (!files_.size(table_, &tableSize)) return fail();
+    records_ = static_cast<uint32_t>(std::min<uint64_t>(getLe(h, 4, 4), (tableSize - kHeaderLength) / kRecordLength));
     std::string block0;
-    if (!files_.exists(memo_) || !files_.readAt(memo_, 0, 4, &block0) || block0.size() < 4) return badLayout();
-    nextBlock_ = std::max<uint32_t>(1, getLe(block0, 0, 4));
-    uint64_t memoSize = 0;
-    if (files_.size(memo_, &memoSize)) nextBlock_ = std::max<uint64_t>(nextBlock_, (memoSize + kBlock - 1) / kBlock);
+    if (!files_.exists(memo_) || !files_.readAt(memo_, 0, 4, &block0) || block0.size() < 4 ||
+        !files_.size(memo_, &memoSize))
+      return badLayout();
+    // New texts go after everything the memo file holds, whatever its
+    // header says.
+    nextBlock_ = static_cast<uint32_t>(std::max<uint64_t>(1, (memoSize + kBlock - 1) / kBlock));
     std::string rows;
     constexpr uint32_t kChunk = 4096;
     for (uint32_t done = 0; done < records_; done += kChunk) {

@@ -24,7 +24,9 @@
 //
 // Appending to a table checks that it has this layout and reads the numbers
 // of the messages it holds: a message already in the file is not written
-// again. The record count in the header is updated only after the records
+// again. New records go after the records the table holds (a count in its
+// header beyond the file's end is not believed), new texts after the end of
+// the memo file. The record count in the header is updated only after the records
 // and memo blocks are written, so a run that dies leaves a table that
 // shows the messages it had.
 

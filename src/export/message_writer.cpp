@@ -210,11 +210,37 @@ class TextWriter : public MessageWriter {
 };
 
 // ---------------------------------------------------------------------------
+// Writers of one file that buffer their output and append it in blocks
+
+class BufferedWriter : public MessageWriter {
+ public:
+  BufferedWriter(ExportTarget target, OutputFiles& files) : target_(std::move(target)), files_(files) {}
+  bool finish() override { return flush(); }
+
+ protected:
+  bool fail() {
+    error_ = files_.error();
+    return false;
+  }
+  /// Appends the buffer when it has grown past the block size (or always).
+  bool flush(bool always = true) {
+    if (buffer_.empty() || (!always && buffer_.size() < kFlushAt)) return true;
+    if (!files_.append(target_.first, buffer_)) return fail();
+    buffer_.clear();
+    return true;
+  }
+
+  ExportTarget target_;
+  OutputFiles& files_;
+  std::string buffer_;
+};
+
+// ---------------------------------------------------------------------------
 // mbox with mboxrd quoting
 
-class MboxWriter : public MessageWriter {
+class MboxWriter : public BufferedWriter {
  public:
-  MboxWriter(ExportTarget target, OutputFiles& files) : target_(std::move(target)), files_(files) {}
+  using BufferedWriter::BufferedWriter;
 
   bool start() override {
     if (!target_.append || !files_.exists(target_.first)) return files_.create(target_.first) || fail();
@@ -235,26 +261,8 @@ class MboxWriter : public MessageWriter {
     buffer_ += internetMessage(m, "\n", true);
     buffer_ += '\n';
     *written = true;
-    return buffer_.size() < kFlushAt || flush();
+    return flush(false);
   }
-
-  bool finish() override { return flush(); }
-
- private:
-  bool fail() {
-    error_ = files_.error();
-    return false;
-  }
-  bool flush() {
-    if (buffer_.empty()) return true;
-    if (!files_.append(target_.first, buffer_)) return fail();
-    buffer_.clear();
-    return true;
-  }
-
-  ExportTarget target_;
-  OutputFiles& files_;
-  std::string buffer_;
 };
 
 // ---------------------------------------------------------------------------
@@ -287,9 +295,9 @@ class EmlWriter : public MessageWriter {
 // ---------------------------------------------------------------------------
 // CSV list (RFC 4180, UTF-8): one line per message
 
-class CsvWriter : public MessageWriter {
+class CsvWriter : public BufferedWriter {
  public:
-  CsvWriter(ExportTarget target, OutputFiles& files) : target_(std::move(target)), files_(files) {}
+  using BufferedWriter::BufferedWriter;
 
   bool start() override {
     uint64_t size = 0;
@@ -315,10 +323,8 @@ class CsvWriter : public MessageWriter {
     field(m.database);
     field(m.kind == DatabaseKind::Newsgroup ? m.database : m.section, true);
     *written = true;
-    return buffer_.size() < kFlushAt || flush();
+    return flush(false);
   }
-
-  bool finish() override { return flush(); }
 
  private:
   static std::string person(const ExportPerson& p) {
@@ -341,21 +347,6 @@ class CsvWriter : public MessageWriter {
     }
     buffer_ += last ? "\r\n" : ",";
   }
-
-  bool fail() {
-    error_ = files_.error();
-    return false;
-  }
-  bool flush() {
-    if (buffer_.empty()) return true;
-    if (!files_.append(target_.first, buffer_)) return fail();
-    buffer_.clear();
-    return true;
-  }
-
-  ExportTarget target_;
-  OutputFiles& files_;
-  std::string buffer_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "export/store_source.h"
 
+#include <type_traits>
 #include <unordered_map>
 
 #include "browse/own_files.h"
@@ -23,9 +24,14 @@ std::string nameOf(const PersonRecord& p) {
   return first + " " + last;
 }
 
-/// The message context whose view is the scope's.
-browse::MessageContext messageScope(ExportScope s, browse::MessageContext c) {
-  using V = browse::MessageView;
+/// The browse context (message or mail) whose view is the scope's: the
+/// limited view of the highlighted message's sender, receiver, partner,
+/// thread or section, a set view, or the whole database in the order of
+/// its first view.
+template <class Context>
+Context scopeContext(ExportScope s, Context c) {
+  using V = decltype(c.view);
+  constexpr bool mail = std::is_same_v<V, browse::MailView>;
   // The key word or topic is the one the browse shows; from another view
   // there is none, and the set is empty.
   if ((s == ExportScope::KeyWord && c.view != V::KeyWord) || (s == ExportScope::Topic && c.view != V::Topic))
@@ -34,67 +40,30 @@ browse::MessageContext messageScope(ExportScope s, browse::MessageContext c) {
   switch (s) {
     case ExportScope::Sender:
       c.view = V::Sender;
-      break;
+      return c;
     case ExportScope::Receiver:
       c.view = V::Receiver;
-      break;
-    case ExportScope::Thread:
-      c.view = V::Thread;
-      break;
-    case ExportScope::Section:
-      c.view = V::Section;
-      break;
-    case ExportScope::KeyWord:
-      c.limited = false;
-      c.view = V::KeyWord;
-      break;
-    case ExportScope::Topic:
-      c.limited = false;
-      c.view = V::Topic;
-      break;
-    case ExportScope::SearchResult:
-      c.limited = false;
-      c.view = V::SearchResult;
-      break;
+      return c;
     default:
-      c.limited = false;
-      c.view = V::Number;
       break;
   }
-  return c;
-}
-
-browse::MailContext mailScope(ExportScope s, browse::MailContext c) {
-  using V = browse::MailView;
-  if ((s == ExportScope::KeyWord && c.view != V::KeyWord) || (s == ExportScope::Topic && c.view != V::Topic))
-    c.codeId = 0;
-  c.limited = true;
-  switch (s) {
-    case ExportScope::Partner:
-      c.view = V::Partner;
-      break;
-    case ExportScope::Sender:
-      c.view = V::Sender;
-      break;
-    case ExportScope::Receiver:
-      c.view = V::Receiver;
-      break;
-    case ExportScope::KeyWord:
-      c.limited = false;
-      c.view = V::KeyWord;
-      break;
-    case ExportScope::Topic:
-      c.limited = false;
-      c.view = V::Topic;
-      break;
-    case ExportScope::SearchResult:
-      c.limited = false;
-      c.view = V::SearchResult;
-      break;
-    default:
-      c.limited = false;
-      c.view = V::Date;
-      break;
+  if constexpr (mail) {
+    if (s == ExportScope::Partner) return c.view = V::Partner, c;
+  } else {
+    if (s == ExportScope::Thread) return c.view = V::Thread, c;
+    if (s == ExportScope::Section) return c.view = V::Section, c;
+  }
+  c.limited = false;
+  if (s == ExportScope::KeyWord) {
+    c.view = V::KeyWord;
+  } else if (s == ExportScope::Topic) {
+    c.view = V::Topic;
+  } else if (s == ExportScope::SearchResult) {
+    c.view = V::SearchResult;
+  } else if constexpr (mail) {
+    c.view = V::Date;
+  } else {
+    c.view = V::Number;
   }
   return c;
 }
@@ -134,8 +103,8 @@ class StoreSource : public ExportSource {
     }
     RecordFile* sindex = walkFiles_.file(fn::kSIndex);
     RecordFile* search = walkFiles_.file(fn::kSearch);
-    int rc = mail ? browse::rowsOf(mailScope(scope, ctx.mail), *records_, sindex, search, &rows_)
-                  : browse::rowsOf(messageScope(scope, ctx.message), *records_, sindex, search, &rows_);
+    int rc = mail ? browse::rowsOf(scopeContext(scope, ctx.mail), *records_, sindex, search, &rows_)
+                  : browse::rowsOf(scopeContext(scope, ctx.message), *records_, sindex, search, &rows_);
     if (rc == 0) {
       walk_ = std::make_unique<browse::ViewWalk>(*records_, mail, rows_);
       rc = walk_->startAtEnd(true);

@@ -9,6 +9,7 @@
 // reading the same files between two steps never moves them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -78,17 +79,18 @@ class ActionSink : public MessageWriter {
 /// record that cannot be written is reported by the record-access layer.
 std::unique_ptr<SetAction> makeStatusAction(store::Archive& a, uint8_t mark);
 
-/// Adapts any classifier with apply(uint32_t) and finish() (the topics'
-/// set classifier) to a SetAction.
-template <class Classifier>
-class ClassifierAction : public SetAction {
+/// A SetAction made of two functions (for example over the topics' set
+/// classifier, which the functions' captures own).
+class FunctionAction : public SetAction {
  public:
-  explicit ClassifierAction(Classifier& c) : c_(c) {}
-  bool apply(uint32_t message) override { return c_.apply(message); }
-  bool finish() override { return c_.finish(); }
+  FunctionAction(std::function<bool(uint32_t)> apply, std::function<bool()> finish)
+      : apply_(std::move(apply)), finish_(std::move(finish)) {}
+  bool apply(uint32_t message) override { return apply_(message); }
+  bool finish() override { return finish_(); }
 
  private:
-  Classifier& c_;
+  std::function<bool(uint32_t)> apply_;
+  std::function<bool()> finish_;
 };
 
 }  // namespace vn::exporting

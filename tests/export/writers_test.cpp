@@ -237,6 +237,25 @@ TEST(DBase, RefusesToAppendToAForeignTable) {
   EXPECT_EQ(memoPathOf("/d/x.dbf"), "/d/x.dbt");
 }
 
+TEST(DBase, ADamagedCountDoesNotSendRecordsPastTheEnd) {
+  MemoryFiles files;
+  const ExportTarget t{"/d/S.DBF", "", false};
+  ASSERT_TRUE(exportAll(ExportFormat::DBase, DatabaseKind::Forum, t, files, {forumReply()}));
+  std::string& table = files.files[t.first];
+  const std::size_t size = table.size();
+  table.replace(4, 4, "\xFF\xFF\xFF\x0F");  // 268 million records
+  files.files["/d/S.DBT"].replace(0, 4, "\xFF\xFF\xFF\x0F");
+  ExportMessage b = forumReply();
+  b.number = 4712;
+  ASSERT_TRUE(exportAll(ExportFormat::DBase, DatabaseKind::Forum, {t.first, "", true}, files, {b}));
+  const Dbf d = readDbf(table);
+  ASSERT_EQ(d.records.size(), 2u);
+  EXPECT_EQ(d.records[1][0], "      4712");
+  EXPECT_LT(table.size(), size + 1000);
+  EXPECT_LT(files.files["/d/S.DBT"].size(), 4096u);
+  EXPECT_EQ(memoText(files.files["/d/S.DBT"], d.records[1][11]), b.text);
+}
+
 TEST(DBase, MailTimeHoursAndMinutesAndOutboxFlag) {
   MemoryFiles files;
   ExportMessage m = inboxMail();
