@@ -111,6 +111,9 @@ bool browseServes(int browseEvent) {
   switch (browseEvent) {
     case 1364:  // standard search
     case 1332:  // copy to clipboard
+    case 1400:  // export messages
+    case 1401:  // print messages
+    case 1408:  // classify message sets
     case 1409:  // message status
       return true;
     default:
