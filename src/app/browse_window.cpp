@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/export_window.h"
 #include "app/main_window.h"
 #include "app/numbered_event.h"
 #include "app/record_list_model.h"
@@ -26,6 +27,8 @@
 #include "app/session.h"
 #include "app/text_pane.h"
 #include "browse/text_pages.h"
+#include "export/layouts.h"
+#include "export/store_source.h"
 #include "browse/view_position.h"
 #include "store/access/access.h"
 #include "base/date_serial.h"
@@ -608,9 +611,17 @@ void BrowseWindow::startFrameWindow(const QString& threadName) {
 }
 
 void BrowseWindow::copyMessage() {
-  // What the text pane shows of the message, all pages, as one text.
+  // The highlighted message in the report layout between the quote lines,
+  // wrapped as the export preferences say.
   if (list_->currentRow() < 0) return;
-  QGuiApplication::clipboard()->setText(fromRecordText(browse::shownText(shownSubject_, shownText_)));
+  const Context c = loadContext();
+  if (c.row.empty()) return;
+  const uint32_t id = idOf(c.row.data());
+  store::Archive& a = *session_.archive;
+  exporting::ExportMessage m;
+  if (!exporting::readMessage(a, id, &m)) return;
+  QGuiApplication::clipboard()->setText(
+      fromRecordText(exporting::clipboardText(m, exporting::preferredTextOptions(a))));
 }
 
 QString BrowseWindow::dateText(int32_t date) const {
@@ -682,8 +693,17 @@ void BrowseWindow::numberedEvent(int number, int param) {
     case ev::kCopyToClipboard:
       copyMessage();
       break;
+    case ev::kExportMessages:
+      startFrameWindow(ExportWindow::threadNameOf(exporting::ExportMode::Export));
+      break;
+    case ev::kPrintMessages:
+      startFrameWindow(ExportWindow::threadNameOf(exporting::ExportMode::Print));
+      break;
+    case ev::kClassifySets:
+      startFrameWindow(ExportWindow::threadNameOf(exporting::ExportMode::Classify));
+      break;
     case ev::kMessageStatus:
-      if (list_->currentRow() >= 0) showStatusMenu(list_->visualRect(list_->currentIndex()).center());
+      startFrameWindow(ExportWindow::threadNameOf(exporting::ExportMode::Status));
       break;
     default:
       ThreadWindow::numberedEvent(number, param);

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/date_fields.h"
 #include "app/numbered_event.h"
 #include "app/record_text.h"
 #include "base/date_serial.h"
@@ -31,29 +32,6 @@ using browse::FindState;
 
 /// The lowest date of the "from" field: no lower limit.
 const QDate kOpenFrom(1800, 12, 28);
-
-QDate toQDate(int32_t serial) {
-  const CivilDate c = civilDate(serial);
-  return serial > 0 ? QDate(c.year, c.month, c.day) : QDate();
-}
-
-int32_t toSerial(const QDate& d) {
-  return d.isValid() ? dateSerial(d.day(), d.month(), d.year()) : 0;
-}
-
-/// The date picture of the display setting for a date edit.
-QString datePicture(int dateFormat) {
-  switch (dateFormat) {
-    case 2:
-      return "MM-dd-yyyy";
-    case 6:
-      return "dd-MM-yyyy";
-    case 10:
-      return "yyyy-MM-dd";
-    default:
-      return QLocale().dateFormat(QLocale::ShortFormat);
-  }
-}
 
 }  // namespace
 

@@ -113,6 +113,9 @@ bool browseServes(int browseEvent) {
     case 1395:  // word search
     case 1332:  // copy to clipboard
     case 1365:  // attach topics (classification window)
+    case 1400:  // export messages
+    case 1401:  // print messages
+    case 1408:  // classify message sets
     case 1409:  // message status
       return true;
     default:

@@ -11,6 +11,7 @@
 #include "app/catalogue_windows.h"
 #include "app/command_line.h"
 #include "app/data_root.h"
+#include "app/export_window.h"
 #include "app/find_windows.h"
 #include "app/index_windows.h"
 #include "app/import_windows.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     vn::app::registerTopicWindows(frame, session);
     vn::app::registerAddressExportWindow(frame, session);
     vn::app::registerIndexWindows(frame, session);
+    vn::app::registerExportWindows(frame, session);
     if (!vn::app::chooseDatabaseAtStart(archive) && start.firstStart)
       vn::app::postNumbered(&frame, vn::app::ev::kStartUpWizard);
     frame.refresh();

@@ -135,7 +135,8 @@ class TestMainWindow : public QObject {
       }
     };
     everyDisabledCarriesItsReason();
-    check({{20, reason::kNoDatabase}, {32, reason::kNoDatabase}, {57, reason::kNotYet}, {2, nullptr}, {46, nullptr}, {39, nullptr}});
+    check({{20, reason::kNoDatabase}, {32, reason::kNoDatabase}, {57, reason::kNoDatabase}, {24, reason::kNotYet},
+           {2, nullptr}, {46, nullptr}, {39, nullptr}});
 
     makeMailActive(fa.session);
     frame.refresh();
@@ -145,8 +146,8 @@ class TestMainWindow : public QObject {
     everyDisabledCarriesItsReason();
     // Commands no browse carries out yet are disabled, never silent; the
     // Mail database has no thread tree.
-    check({{30, reason::kNotYet}, {57, reason::kNotYet}, {24, nullptr}, {28, reason::kNotYet}, {27, nullptr},
-           {29, nullptr}, {32, nullptr}, {33, reason::kThreadTreeMail}, {23, nullptr}});
+    check({{30, nullptr}, {57, nullptr}, {31, nullptr}, {28, nullptr}, {24, nullptr},
+           {27, nullptr}, {29, nullptr}, {32, nullptr}, {33, reason::kThreadTreeMail}, {23, nullptr}});
     fa.session.archive->forumType = vn::StoredKind(vn::DatabaseKind::Newsgroup);
     frame.refresh();
     check({{33, nullptr}});
