@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     vn::app::registerTopicWindows(frame, session);
     vn::app::registerAddressExportWindow(frame, session);
     vn::app::registerIndexWindows(frame, session);
-    vn::app::registerExportWindows(frame, session);
+    vn::app::registerExportWindows(frame, session, vn::app::classifyTopicProvider(session));
     if (!vn::app::chooseDatabaseAtStart(archive) && start.firstStart)
       vn::app::postNumbered(&frame, vn::app::ev::kStartUpWizard);
     frame.refresh();

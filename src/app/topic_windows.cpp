@@ -1,5 +1,7 @@
 #include "app/topic_windows.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -485,6 +487,43 @@ std::unique_ptr<browse::CodeFiles> currentCodeFiles(Session& session) {
 
 void registerTopicWindows(MainWindow& frame, Session& session) {
   registerTopicWindows(frame, session, [&session] { return currentCodeFiles(session); });
+}
+
+}  // namespace vn::app
+
+namespace vn::app {
+
+TopicProvider classifyTopicProvider(Session& session) {
+  TopicProvider p;
+  p.topics = [&session] {
+    std::vector<TopicChoice> out;
+    std::unique_ptr<browse::CodeFiles> files = currentCodeFiles(session);
+    std::vector<browse::Code> codes;
+    if (!files || files->codesOf(browse::code_type::kTopic, &codes) != 0) return out;
+    for (const browse::Code& c : codes) out.push_back({c.id, fromRecordText(c.name)});
+    return out;
+  };
+  p.action = [&session](uint32_t topicId, bool attach) -> std::unique_ptr<exporting::SetAction> {
+    std::shared_ptr<browse::CodeFiles> files = currentCodeFiles(session);
+    std::vector<browse::Code> codes;
+    if (!files || files->codesOf(browse::code_type::kTopic, &codes) != 0) return nullptr;
+    const auto it = std::find_if(codes.begin(), codes.end(), [&](const browse::Code& c) { return c.id == topicId; });
+    if (it == codes.end()) return nullptr;
+    // The classifier and the files it writes live as long as the action;
+    // the classifier ends first (members go in reverse order).
+    struct Held {
+      std::shared_ptr<browse::CodeFiles> files;
+      std::unique_ptr<browse::TopicClassifier> classifier;
+    };
+    auto held = std::make_shared<Held>();
+    held->files = files;
+    held->classifier = std::make_unique<browse::TopicClassifier>(
+        *files, session.archive->channel(), *it, attach ? browse::LinkChange::Attach : browse::LinkChange::Remove);
+    return std::make_unique<exporting::FunctionAction>(
+        [held](uint32_t message) { return held->classifier->apply(message); },
+        [held] { return held->classifier->finish(); });
+  };
+  return p;
 }
 
 }  // namespace vn::app

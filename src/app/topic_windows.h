@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "app/export_window.h"
 #include "app/thread_window.h"
 #include "browse/code_files.h"
 #include "browse/topics.h"
@@ -173,6 +174,10 @@ void registerTopicWindows(MainWindow& frame, Session& session, CodeFilesFactory 
 /// The same on the record store: each window opens the code files of the
 /// current database.
 void registerTopicWindows(MainWindow& frame, Session& session);
+
+/// The topics of the current database and the set classifier, for the
+/// export window's classify mode.
+TopicProvider classifyTopicProvider(Session& session);
 /// Opens the code files of the session's current database (null when none).
 std::unique_ptr<browse::CodeFiles> currentCodeFiles(Session& session);
 

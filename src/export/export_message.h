@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "base/database_kind.h"
+
 namespace vn::exporting {
 
-/// Kind of the database a message comes from (the dbkind:: codes).
-enum class DatabaseKind : uint8_t { Forum = 1, Mail = 2, Newsgroup = 3 };
 
 /// A sender or receiver.
 struct ExportPerson {

@@ -321,14 +321,8 @@ class StatusAction : public SetAction {
 }  // namespace
 
 DatabaseKind currentKind(const Archive& a) {
-  switch (a.forumType) {
-    case dbkind::kMail:
-      return DatabaseKind::Mail;
-    case dbkind::kNewsgroup:
-      return DatabaseKind::Newsgroup;
-    default:
-      return DatabaseKind::Forum;
-  }
+  const DatabaseKind kind = KindOf(a.forumType);
+  return kind == DatabaseKind::None ? DatabaseKind::Forum : kind;
 }
 
 std::unique_ptr<ExportSource> makeStoreSource(Archive& a, ExportScope scope, const ScopeContext& ctx) {

@@ -135,7 +135,7 @@ void IndexingJob::finish() {
   if (inProgress_) *inProgress_ = false;
 }
 
-std::string IndexingJob::title() const { return indexingTitle(db_.type ? db_.type : a_.forumType, db_.description); }
+std::string IndexingJob::title() const { return indexingTitle(db_.type != DatabaseKind::None ? StoredKind(db_.type) : a_.forumType, db_.description); }
 std::string IndexingJob::progressText() const { return lastText_; }
 uint64_t IndexingJob::done() const { return lastDone_; }
 uint64_t IndexingJob::total() const { return lastTotal_; }

@@ -68,7 +68,7 @@ struct Installation {
 
   uint32_t addMail(const std::string& name) {
     store::NewDatabase db;
-    db.type = store::dbkind::kMail;
+    db.type = vn::DatabaseKind::Mail;
     db.description = name;
     db.mailAddress = "owner@example.com";
     db.ownerName = "Archive Owner";
@@ -181,7 +181,7 @@ TEST_P(RoundTrip, SameMessagesInAFreshArchive) {
     std::vector<store::DatabaseInfo> dbs;
     ASSERT_TRUE(store::listDatabases(first.archive, &dbs));
     for (const auto& d : dbs)
-      if (d.type == store::dbkind::kNewsgroup) db = d.id, group = d.description;
+      if (d.type == vn::DatabaseKind::Newsgroup) db = d.id, group = d.description;
     ASSERT_NE(db, mailDb);
   }
   const std::vector<Held> before = c.news ? first.articles(db) : first.mails(db);
