@@ -440,7 +440,7 @@ void ExportWindow::end(const ExportResult& result) {
   abortButton_->setEnabled(false);
   // The browse shows what changed (status marks, topic views).
   if (registry())
-    registry()->post(registry()->getId(kind_ == exporting::DatabaseKind::Mail ? "BrowseMail" : "BrowseMsgNmbr"),
+    registry()->post(registry()->getId(kind_ == DatabaseKind::Mail ? "BrowseMail" : "BrowseMsgNmbr"),
                      ev::kExportClosed);
   emit finished(line);
 }

@@ -122,7 +122,7 @@ class ExportWindow : public ThreadWindow {
   exporting::ExportMode mode_;
   MainWindow* frame_;
   TopicProvider topics_;
-  exporting::DatabaseKind kind_;
+  DatabaseKind kind_;
 
   QButtonGroup* scope_ = nullptr;
   QComboBox* format_ = nullptr;

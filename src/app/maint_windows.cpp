@@ -109,7 +109,7 @@ void MaintWindow::startNext() {
   if (count) {
     captions_[0]->setText("Number of messages in database");
     captions_[1]->setText("Number of threads in database");
-    captions_[2]->setText(QString::fromStdString(maint::personCountCaption(db.type)));
+    captions_[2]->setText(QString::fromStdString(maint::personCountCaption(StoredKind(db.type))));
   } else {
     captions_[0]->setText("Messages before purging");
     captions_[1]->setText("Deleted during this session");

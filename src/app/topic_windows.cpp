@@ -151,7 +151,7 @@ void TopicsWindow::updateButtons() {
 
 WindowRegistry::Id TopicsWindow::browseId() const {
   if (!registry()) return 0;
-  return registry()->getId(session_.archive->forumType == kMail ? "BrowseMail" : "BrowseMsgNmbr");
+  return registry()->getId(KindOf(session_.archive->forumType) == DatabaseKind::Mail ? "BrowseMail" : "BrowseMsgNmbr");
 }
 
 bool TopicsWindow::showMessages() {
@@ -159,7 +159,7 @@ bool TopicsWindow::showMessages() {
   if (!current() || browse == 0) return false;
   // The browse shows its topic view of this topic; the view it showed
   // becomes its bookmark.
-  if (session_.archive->forumType == kMail) {
+  if (KindOf(session_.archive->forumType) == DatabaseKind::Mail) {
     browse::MailContext c = session_.contexts.loadMail();
     c.view = browse::MailView::Topic;
     c.limited = false;
@@ -360,13 +360,13 @@ ClassifyWindow::ClassifyWindow(Session& session, WindowRegistry* registry, std::
 ClassifyWindow::~ClassifyWindow() = default;
 
 QString ClassifyWindow::browseThread() const {
-  return session_.archive->forumType == kMail ? "BrowseMail" : "BrowseMsgNmbr";
+  return KindOf(session_.archive->forumType) == DatabaseKind::Mail ? "BrowseMail" : "BrowseMsgNmbr";
 }
 
 void ClassifyWindow::follow() {
   uint32_t message = 0;
   bool changed;
-  if (session_.archive->forumType == kMail) {
+  if (KindOf(session_.archive->forumType) == DatabaseKind::Mail) {
     const browse::MailContext c = session_.contexts.loadMail();
     changed = !(c == mailContext_);
     mailContext_ = c;

@@ -227,7 +227,7 @@ bool WordSearchWindow::insert() {
                                         "Would you like to search the message texts with the Standard Search "
                                         "instead?",
                                         {Button::Yes, Button::No}, Button::No) == Button::Yes) {
-      const char* browse = session_.archive->forumType == kMail ? "BrowseMail" : "BrowseMsgNmbr";
+      const char* browse = KindOf(session_.archive->forumType) == DatabaseKind::Mail ? "BrowseMail" : "BrowseMsgNmbr";
       if (WindowRegistry::Id id = registry()->getId(browse)) registry()->post(id, ev::kStandardSearch);
     }
   }
@@ -323,7 +323,7 @@ void WordSearchWindow::handOver() {
   browse::SearchMark mark;
   mark.words = search_->matchedWords();
   session_.contexts.storeMark(mark);
-  const bool mail = a.forumType == kMail;
+  const bool mail = KindOf(a.forumType) == DatabaseKind::Mail;
   if (mail) {
     browse::MailContext c;
     c.view = browse::MailView::SearchResult;

@@ -107,10 +107,10 @@ int run(const Invocation& inv) {
                  args.database.c_str());
     return kFailed;
   }
-  const auto format = exporting::findAddressFormat(info.type, args.format);
+  const auto format = exporting::findAddressFormat(StoredKind(info.type), args.format);
   if (!format) {
     std::string offered;
-    for (const auto& f : exporting::addressFormatsFor(info.type)) offered += " " + std::string(f.token);
+    for (const auto& f : exporting::addressFormatsFor(StoredKind(info.type))) offered += " " + std::string(f.token);
     std::fprintf(stderr, "vrnolt-cli export-addresses: \"%s\" offers no format '%s'; its formats:%s\n",
                  info.description.c_str(), args.format.c_str(), offered.c_str());
     return kBadArguments;

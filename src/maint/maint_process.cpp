@@ -71,8 +71,8 @@ std::string maintWindowTitle(MaintRequest request, const std::string& name) {
 }
 
 std::string personCountCaption(uint8_t kind) {
-  if (kind == DatabaseKind::Mail) return "Number of mail partners in database";
-  if (kind == DatabaseKind::Newsgroup) return "Number of Newsgroup participants in database";
+  if (kind == StoredKind(DatabaseKind::Mail)) return "Number of mail partners in database";
+  if (kind == StoredKind(DatabaseKind::Newsgroup)) return "Number of Newsgroup participants in database";
   return "Number of Forum members in database";
 }
 

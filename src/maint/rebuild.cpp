@@ -71,8 +71,8 @@ std::vector<std::pair<int, const char*>> roles(DiskKind k) {
 
 const char* kindLabel(uint8_t type) {
   switch (type) {
-    case DatabaseKind::Mail: return "Mail       F";
-    case DatabaseKind::Newsgroup: return "Newsgroup  F";
+    case StoredKind(DatabaseKind::Mail): return "Mail       F";
+    case StoredKind(DatabaseKind::Newsgroup): return "Newsgroup  F";
     default: return "Forum      F";
   }
 }
@@ -314,7 +314,7 @@ struct Rebuild::Impl {
       return true;
     }
     const ForumsRecord e = entries[at++];
-    if (e.type == DatabaseKind::Newsgroup && e.noDir == 1) return true;
+    if (e.type == StoredKind(DatabaseKind::Newsgroup) && e.noDir == 1) return true;
     const std::string dir = a.fileDir + "/F" + std::to_string(e.dirNumber);
     const std::string name = trimmed(e.description.str());
     if (!isDirectory(dir)) {
@@ -347,7 +347,7 @@ struct Rebuild::Impl {
       return true;
     }
     ForumsRecord e = entries[at++];
-    if (e.type == DatabaseKind::Newsgroup && e.noDir == 1) return true;
+    if (e.type == StoredKind(DatabaseKind::Newsgroup) && e.noDir == 1) return true;
     const std::string name = trimmed(e.description.str());
     const std::string unknown = "Unknown:F" + std::to_string(e.dirNumber);
     const Found f = inspect(e.dirNumber, true);
@@ -367,7 +367,7 @@ struct Rebuild::Impl {
       rename(f.hasRef && f.ref.type == onDisk && !refName.empty() ? refName : unknown);
       e.type = onDisk;
     } else if (f.hasRef && f.ref.type == onDisk) {
-      if (onDisk == DatabaseKind::Mail) {
+      if (onDisk == StoredKind(DatabaseKind::Mail)) {
         if (uint32_t(f.ref.personId) != uint32_t(e.personId) && !personExists(e.dirNumber, uint32_t(e.personId))) {
           if (personExists(e.dirNumber, uint32_t(f.ref.personId)) && !refName.empty()) {
             rename(refName);
@@ -399,7 +399,7 @@ struct Rebuild::Impl {
       readCatalogue();
       std::set<uint32_t> known;
       for (const ForumsRecord& e : entries)
-        if (!(e.type == DatabaseKind::Newsgroup && e.noDir == 1)) known.insert(e.dirNumber);
+        if (!(e.type == StoredKind(DatabaseKind::Newsgroup) && e.noDir == 1)) known.insert(e.dirNumber);
       bool anyDatabase = false;
       std::error_code ec;
       for (const auto& d : fs::directory_iterator(a.fileDir, ec)) {
@@ -465,13 +465,13 @@ struct Rebuild::Impl {
     else if (nameTaken(name, 0))
       name = "Unknown:F" + std::to_string(n);
     e.description = name;
-    e.type = f.kind == DiskKind::Empty ? (f.hasRef && f.ref.type >= 1 && f.ref.type <= 3 ? f.ref.type : DatabaseKind::Forum)
+    e.type = f.kind == DiskKind::Empty ? (f.hasRef && f.ref.type >= 1 && f.ref.type <= 3 ? f.ref.type : StoredKind(DatabaseKind::Forum))
                                        : uint8_t(f.kind);
     e.dirNumber = n;
     e.created = todaySerial();
     if (f.hasRef) {
       e.targetNg = f.ref.targetNg;
-      if (e.type == DatabaseKind::Mail) {
+      if (e.type == StoredKind(DatabaseKind::Mail)) {
         e.personId = f.ref.personId;
         e.mailAddress = f.ref.mailAddress;
         e.altAddress = f.ref.altAddress;
@@ -482,7 +482,7 @@ struct Rebuild::Impl {
     {
       DatabaseFiles files(a, infoOf(n), Access::ReadOnly);
       std::string error;
-      const int header = e.type == DatabaseKind::Mail ? file::kMail : file::kMsgNmbr;
+      const int header = e.type == StoredKind(DatabaseKind::Mail) ? file::kMail : file::kMsgNmbr;
       if (files.open({header}, false, &error) && files.file(header)) e.msgCount = uint32_t(files.file(header)->records());
     }
     if (forums()->add(&e) != 0) return fail("the entry of F" + std::to_string(n) + " cannot be added: " + forums()->errorText());

@@ -281,7 +281,7 @@ class TestScreenshots : public QObject {
   void topicFormAndAddressExport() {
     vn::test::RecordingChannel channel;
     store::Archive archive(channel, store::EngineFactory{}, tmp_ / "topics");
-    archive.forumType = vn::DatabaseKind::Mail;
+    archive.forumType = vn::StoredKind(vn::DatabaseKind::Mail);
     archive.description = "Handy Board list";
     archive.tempDir = "/home/ann/.local/share/varnolt/TEMP";  // shown only; nothing is written
     Session session(archive);

@@ -40,7 +40,7 @@ struct Desk {
   Session session{archive};
   WindowRegistry registry;
 
-  explicit Desk(uint8_t kind = kForum) {
+  explicit Desk(uint8_t kind = vn::StoredKind(vn::DatabaseKind::Forum)) {
     archive.forumType = kind;
     archive.description = "Garden club   ";
     archive.tempDir = dir.path();
@@ -195,7 +195,7 @@ class TestTopics : public QObject {
   }
 
   void addressExportAsksBeforeTouchingAnExistingFile() {
-    Desk d(kMail);
+    Desk d(vn::StoredKind(vn::DatabaseKind::Mail));
     auto source = std::make_unique<vn::test::MemoryAddressSource>();
     source->persons = {{1, "Ann", "Lee", "ann@example.org"}, {2, "John", "Smith", "12345,678"}};
     MemoryCodeFiles* files;

@@ -33,7 +33,7 @@ class MaintFixture : public ::testing::Test, public import::test::ImportFixture 
     store::Archive& a = archive();
     ASSERT_TRUE(store::selectDatabase(a, databaseId(db)));
     using namespace store::file;
-    const bool mailDb = a.forumType == vn::DatabaseKind::Mail;
+    const bool mailDb = vn::KindOf(a.forumType) == vn::DatabaseKind::Mail;
     if (mailDb)
       store::opClose(a, store::open_mode::kShared, {kMail, kPerson, kForums});
     else

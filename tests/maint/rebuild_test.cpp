@@ -117,7 +117,7 @@ TEST_F(RebuildTest, ADatabaseRemovedFromTheListIsAttachedAgainWithItsMessages) {
   EXPECT_EQ(r.attached, 1u);
   const store::ForumsRecord after = catalogue("IBMPRO");
   EXPECT_EQ(after.dirNumber, before.dirNumber);
-  EXPECT_EQ(after.type, vn::DatabaseKind::Forum);
+  EXPECT_EQ(vn::KindOf(after.type), vn::DatabaseKind::Forum);
   EXPECT_EQ(after.msgCount, 1u);
   ASSERT_EQ(messages("IBMPRO").size(), 1u);
   EXPECT_EQ(text("IBMPRO", 5), "a forum message");
@@ -136,7 +136,7 @@ TEST_F(RebuildTest, ALostCatalogueIsRebuiltFromTheRefRecords) {
   ASSERT_EQ(rebuild().outcome, RebuildOutcome::Completed);
   EXPECT_EQ(catalogueList().size(), 2u);
   EXPECT_EQ(catalogue("My Mail").dirNumber, mailDir);
-  EXPECT_EQ(catalogue("My Mail").type, vn::DatabaseKind::Mail);
+  EXPECT_EQ(vn::KindOf(catalogue("My Mail").type), vn::DatabaseKind::Mail);
   EXPECT_EQ(catalogue("My Mail").personId, owner);
   EXPECT_EQ(mails("My Mail").size(), 1u);
   EXPECT_EQ(problems(), std::vector<std::string>{});
@@ -195,7 +195,7 @@ TEST_F(RebuildTest, EmptyFilesOfAStrayOpenNeverDropAnEntry) {
   const RebuildResult r = rebuild(&log);
   ASSERT_EQ(r.outcome, RebuildOutcome::Completed) << r.error;
   EXPECT_EQ(r.removed, 0u);
-  EXPECT_EQ(catalogue("My Mail").type, vn::DatabaseKind::Mail);
+  EXPECT_EQ(vn::KindOf(catalogue("My Mail").type), vn::DatabaseKind::Mail);
   EXPECT_EQ(mails("My Mail").size(), 1u);
 }
 
@@ -223,14 +223,14 @@ TEST_F(RebuildTest, AMendedKindTakesTheNameFromRef) {
     store::ForumsRecord k, r;
     k.id = id;
     ASSERT_EQ(f.file(kForums)->get(store::ForumsRecord::kForumKey, &k, &r), 0);
-    r.type = vn::DatabaseKind::Mail;
+    r.type = vn::StoredKind(vn::DatabaseKind::Mail);
     r.description = "Wrong name";
     ASSERT_EQ(f.file(kForums)->put(&r), 0);
   });
   const RebuildResult r = rebuild();
   ASSERT_EQ(r.outcome, RebuildOutcome::Completed);
   EXPECT_EQ(r.mended, 1u);
-  EXPECT_EQ(catalogue("IBMPRO").type, vn::DatabaseKind::Forum);
+  EXPECT_EQ(vn::KindOf(catalogue("IBMPRO").type), vn::DatabaseKind::Forum);
 }
 
 TEST_F(RebuildTest, DeletingADatabaseIsWholeOrUndoneAfterAKill) {
