@@ -135,7 +135,7 @@ class TestMainWindow : public QObject {
       }
     };
     everyDisabledCarriesItsReason();
-    check({{20, reason::kNoDatabase}, {32, reason::kNoDatabase}, {57, reason::kNoDatabase}, {24, reason::kNotYet},
+    check({{20, reason::kNoDatabase}, {32, reason::kNoDatabase}, {57, reason::kNoDatabase}, {24, reason::kNoDatabase},
            {2, nullptr}, {46, nullptr}, {39, nullptr}});
 
     makeMailActive(fa.session);
