@@ -494,17 +494,21 @@ void registerTopicWindows(MainWindow& frame, Session& session) {
 namespace vn::app {
 
 TopicProvider classifyTopicProvider(Session& session) {
+  return classifyTopicProvider(session, [&session] { return currentCodeFiles(session); });
+}
+
+TopicProvider classifyTopicProvider(Session& session, CodeFilesFactory openFiles) {
   TopicProvider p;
-  p.topics = [&session] {
+  p.topics = [openFiles] {
     std::vector<TopicChoice> out;
-    std::unique_ptr<browse::CodeFiles> files = currentCodeFiles(session);
+    std::unique_ptr<browse::CodeFiles> files = openFiles();
     std::vector<browse::Code> codes;
     if (!files || files->codesOf(browse::code_type::kTopic, &codes) != 0) return out;
     for (const browse::Code& c : codes) out.push_back({c.id, fromRecordText(c.name)});
     return out;
   };
-  p.action = [&session](uint32_t topicId, bool attach) -> std::unique_ptr<exporting::SetAction> {
-    std::shared_ptr<browse::CodeFiles> files = currentCodeFiles(session);
+  p.action = [&session, openFiles](uint32_t topicId, bool attach) -> std::unique_ptr<exporting::SetAction> {
+    std::shared_ptr<browse::CodeFiles> files = openFiles();
     std::vector<browse::Code> codes;
     if (!files || files->codesOf(browse::code_type::kTopic, &codes) != 0) return nullptr;
     const auto it = std::find_if(codes.begin(), codes.end(), [&](const browse::Code& c) { return c.id == topicId; });

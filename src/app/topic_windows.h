@@ -178,6 +178,8 @@ void registerTopicWindows(MainWindow& frame, Session& session);
 /// The topics of the current database and the set classifier, for the
 /// export window's classify mode.
 TopicProvider classifyTopicProvider(Session& session);
+/// The same over the code files `openFiles` opens (tests).
+TopicProvider classifyTopicProvider(Session& session, CodeFilesFactory openFiles);
 /// Opens the code files of the session's current database (null when none).
 std::unique_ptr<browse::CodeFiles> currentCodeFiles(Session& session);
 

@@ -176,6 +176,45 @@ class TestTopics : public QObject {
     QTRY_VERIFY(browseWindow.received(ev::kClassifyClosed));
   }
 
+  void classifyModeAttachesAndRemovesATopicOverASet() {
+    Desk d;
+    // Each call opens the code files anew, as the export window does per
+    // run; they start from the links of the last run.
+    std::set<std::pair<uint32_t, uint32_t>> links;
+    MemoryCodeFiles* open = nullptr;
+    uint32_t rosesId = 0;
+    const TopicProvider p = classifyTopicProvider(d.session, [&] {
+      auto f = std::make_unique<MemoryCodeFiles>();
+      rosesId = f->add(kTopic, "Roses", uint32_t(links.size())).id;
+      f->add(kTopic, "Apples", 0);
+      f->add(browse::code_type::kKeyWord, "spade", 0);
+      f->links = links;
+      open = f.get();
+      return std::unique_ptr<browse::CodeFiles>(std::move(f));
+    });
+    const std::vector<TopicChoice> topics = p.topics();
+    QCOMPARE(topics.size(), std::size_t(2));  // topics only, by name
+    QCOMPARE(topics[0].name, QString("Apples"));
+    QCOMPARE(topics[1].id, rosesId);
+
+    std::unique_ptr<vn::exporting::SetAction> attach = p.action(rosesId, true);
+    QVERIFY(attach);
+    QVERIFY(attach->apply(11) && attach->apply(12) && attach->apply(11));
+    QVERIFY(attach->finish());
+    links = open->links;
+    browse::Code stored;
+    QCOMPARE(open->findCode(kTopic, "Roses", &stored), 0);
+    QCOMPARE(stored.count, 2u);
+    attach.reset();
+    QCOMPARE(links, (std::set<std::pair<uint32_t, uint32_t>>{{rosesId, 11}, {rosesId, 12}}));
+
+    std::unique_ptr<vn::exporting::SetAction> remove = p.action(rosesId, false);
+    QVERIFY(remove && remove->apply(12) && remove->finish());
+    QCOMPARE(open->links, (std::set<std::pair<uint32_t, uint32_t>>{{rosesId, 11}}));
+    remove.reset();
+    QVERIFY(!p.action(999, true));  // a topic deleted meanwhile
+  }
+
   void codeListShowsTheColumnsOfItsKind() {
     Desk d;
     MemoryCodeFiles files;
