@@ -11,6 +11,7 @@
 #include "export/message_writer.h"
 
 using namespace vn::exporting;
+using vn::DatabaseKind;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);

@@ -40,6 +40,7 @@ const std::vector<ExportFormat>& formatsFor(DatabaseKind kind) {
     case DatabaseKind::Newsgroup:
       return news;
     case DatabaseKind::Forum:
+    case DatabaseKind::None:
       break;
   }
   return forum;
@@ -67,6 +68,7 @@ int formatSettingOf(DatabaseKind kind) {
     case DatabaseKind::Newsgroup:
       return 63;
     case DatabaseKind::Forum:
+    case DatabaseKind::None:
       break;
   }
   return 62;

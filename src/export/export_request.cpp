@@ -43,6 +43,7 @@ std::string helpTopicOf(ExportMode m, DatabaseKind kind) {
     case DatabaseKind::Newsgroup:
       return "~Newsgroup_message_export";
     case DatabaseKind::Forum:
+    case DatabaseKind::None:
       break;
   }
   return "~Forum_message_export";

@@ -124,6 +124,7 @@ std::vector<std::string> headerLines(ExportFormat f, const ExportMessage& m) {
     case DatabaseKind::Newsgroup:
       return newsLines(f, m);
     case DatabaseKind::Forum:
+    case DatabaseKind::None:
       break;
   }
   return forumLines(f, m);
@@ -148,6 +149,7 @@ std::vector<std::pair<std::string, std::string>> printFields(const ExportMessage
               {"Message-Id:", m.messageId},
               {"References:", m.references}};
     case DatabaseKind::Forum:
+    case DatabaseKind::None:
       break;
   }
   std::string msgNo = num(m.number);
